@@ -1,0 +1,540 @@
+#include "toolkit/qt_form.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBitmap>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QFrame>
+#include <QIcon>
+#include <QImage>
+#include <QListView>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QResizeEvent>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace forms {
+namespace {
+
+// Far beyond any screen, well inside Qt's coordinate range.
+constexpr double DisplayLimit = 1 << 24;
+
+int ToDisplayPixel(double value)
+{
+    return static_cast<int>(std::lround(std::clamp(value, -DisplayLimit, DisplayLimit)));
+}
+
+Single TwipsToPixels(int twips)
+{
+    return static_cast<Single>(twips) / TwipsPerPixel;
+}
+
+// The standard 16-colour palette, indexed '0'-'9', 'a'-'f'.
+constexpr std::array<QRgb, 16> StandardPalette = {
+    0xFF000000, 0xFF800000, 0xFF008000, 0xFF808000, 0xFF000080, 0xFF800080, 0xFF008080, 0xFFC0C0C0,
+    0xFF808080, 0xFFFF0000, 0xFF00FF00, 0xFFFFFF00, 0xFF0000FF, 0xFFFF00FF, 0xFF00FFFF, 0xFFFFFFFF,
+};
+
+std::optional<std::size_t> PaletteIndex(char pixel)
+{
+    if (pixel >= '0' && pixel <= '9')
+        return static_cast<std::size_t>(pixel - '0');
+    if (pixel >= 'a' && pixel <= 'f')
+        return static_cast<std::size_t>(pixel - 'a' + 10);
+    return std::nullopt;
+}
+
+char PixelAt(std::span<const std::string_view> rows, int x, int y)
+{
+    return rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
+}
+
+QIcon MakeIcon(std::span<const IconImage> images)
+{
+    QIcon icon;
+    for (const IconImage& image : images) {
+        QImage pixels(image.size, image.size, QImage::Format_ARGB32);
+        pixels.fill(Qt::transparent);
+        for (int y = 0; y < image.size; ++y)
+            for (int x = 0; x < image.size; ++x)
+                if (const auto index = PaletteIndex(PixelAt(image.rows, x, y)))
+                    pixels.setPixel(x, y, StandardPalette[*index]);
+        icon.addPixmap(QPixmap::fromImage(pixels));
+    }
+    return icon;
+}
+
+QCursor MakeCursor(const CursorPicture& picture)
+{
+    // Monochrome cursor: bitmap 1 with mask 1 is black, bitmap 0 with mask 1 white.
+    QImage bitmap(picture.size, picture.size, QImage::Format_Mono);
+    QImage mask(picture.size, picture.size, QImage::Format_Mono);
+    bitmap.fill(0);
+    mask.fill(0);
+    for (int y = 0; y < picture.size; ++y)
+        for (int x = 0; x < picture.size; ++x) {
+            const char pixel = PixelAt(picture.rows, x, y);
+            bitmap.setPixel(x, y, pixel == '#' ? 1 : 0);
+            mask.setPixel(x, y, pixel == '.' ? 0 : 1);
+        }
+    return QCursor(QBitmap::fromImage(bitmap), QBitmap::fromImage(mask), picture.hotX, picture.hotY);
+}
+
+QColor ResolveColour(ColourValue colour, const QPalette& palette)
+{
+    if (!colour.IsSystem())
+        return QColor(colour.Red(), colour.Green(), colour.Blue());
+    switch (static_cast<SystemColour>(colour.SystemIndex())) {
+    case SystemColour::WindowText: return palette.color(QPalette::WindowText);
+    case SystemColour::ButtonFace: break;
+    }
+    return palette.color(QPalette::Button);
+}
+
+std::int16_t ButtonMask(Qt::MouseButtons buttons)
+{
+    return static_cast<std::int16_t>((buttons & Qt::LeftButton ? LeftButton : 0) |
+                                     (buttons & Qt::RightButton ? RightButton : 0) |
+                                     (buttons & Qt::MiddleButton ? MiddleButton : 0));
+}
+
+std::int16_t ShiftState(Qt::KeyboardModifiers modifiers)
+{
+    return static_cast<std::int16_t>((modifiers & Qt::ShiftModifier ? ShiftKey : 0) |
+                                     (modifiers & Qt::ControlModifier ? CtrlKey : 0) |
+                                     (modifiers & Qt::AltModifier ? AltKey : 0));
+}
+
+// A picture box: a plain area in one background colour, with an optional sunken border.
+class PictureBox final : public QFrame {
+public:
+    using MouseSink = void (*)(void* formContext, void* controlContext, MouseEventKind kind, const QMouseEvent& event);
+
+    PictureBox(QWidget* parent, BorderStyle border) : QFrame(parent)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setFocusPolicy(Qt::NoFocus);
+        if (border == BorderStyle::FixedSingle) {
+            setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+            setLineWidth(2);
+        }
+    }
+
+    void SetBackColour(QColor colour)
+    {
+        if (colour == backColour_)
+            return;
+        backColour_ = colour;
+        update();
+    }
+    QColor BackColour() const { return backColour_; }
+
+    void SetMouseSink(MouseSink sink, void* formContext, void* controlContext)
+    {
+        sink_ = sink;
+        formContext_ = formContext;
+        controlContext_ = controlContext;
+        setMouseTracking(true); // moves arrive with no button held too
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        {
+            QPainter painter(this);
+            painter.fillRect(event->rect(), backColour_);
+        }
+        if (frameStyle() != QFrame::NoFrame)
+            QFrame::paintEvent(event);
+    }
+    void mousePressEvent(QMouseEvent* event) override { Deliver(MouseEventKind::Down, *event); }
+    void mouseDoubleClickEvent(QMouseEvent* event) override { Deliver(MouseEventKind::Down, *event); }
+    void mouseMoveEvent(QMouseEvent* event) override { Deliver(MouseEventKind::Move, *event); }
+    void mouseReleaseEvent(QMouseEvent* event) override { Deliver(MouseEventKind::Up, *event); }
+
+private:
+    void Deliver(MouseEventKind kind, const QMouseEvent& event)
+    {
+        if (sink_)
+            sink_(formContext_, controlContext_, kind, event);
+    }
+
+    QColor backColour_;
+    MouseSink sink_ = nullptr;
+    void* formContext_ = nullptr;
+    void* controlContext_ = nullptr;
+};
+
+} // namespace
+
+// One child control: the exact geometry the program set, shown at whole pixels.
+class QtControl final : public Control {
+public:
+    QtControl(const ControlDefinition& definition, QWidget* widget)
+        : definition_(definition), widget_(widget), left_(TwipsToPixels(definition.rect.left)),
+          top_(TwipsToPixels(definition.rect.top)), width_(TwipsToPixels(definition.rect.width)),
+          height_(TwipsToPixels(definition.rect.height))
+    {
+        Show();
+    }
+
+    const ControlDefinition& Definition() const { return definition_; }
+    QWidget* Widget() const { return widget_; }
+
+    Single Left() const override { return left_; }
+    Single Top() const override { return top_; }
+    Single Width() const override { return width_; }
+    Single Height() const override { return height_; }
+
+    Outcome Move(Single left, Single top, Single width, Single height) override
+    {
+        if (!Acceptable(left, top, width, height))
+            return Outcome::Refused;
+        left_ = left;
+        top_ = top;
+        width_ = width;
+        height_ = height;
+        Show();
+        return Outcome::Done;
+    }
+
+    Outcome SetWidth(Single width) override { return Move(left_, top_, width, height_); }
+
+    void SetBackColor(ColourValue colour) override
+    {
+        if (auto* box = dynamic_cast<PictureBox*>(widget_))
+            box->SetBackColour(ResolveColour(colour, box->palette()));
+        else {
+            QPalette palette = widget_->palette();
+            palette.setColor(QPalette::Base, ResolveColour(colour, palette));
+            widget_->setPalette(palette);
+        }
+    }
+
+    // Docked to the bottom edge: as wide as the client area, at its own height.
+    void Dock(Single clientWidth, Single clientHeight)
+    {
+        if (definition_.align != Align::Bottom)
+            return;
+        (void)Move(0, clientHeight - height_, clientWidth, height_);
+    }
+
+private:
+    static bool Acceptable(Single left, Single top, Single width, Single height)
+    {
+        return std::isfinite(left) && std::isfinite(top) && std::isfinite(width) && std::isfinite(height) &&
+               width >= 0 && height >= 0;
+    }
+
+    void Show()
+    {
+        const int x0 = ToDisplayPixel(left_);
+        const int y0 = ToDisplayPixel(top_);
+        const int x1 = ToDisplayPixel(double{left_} + double{width_});
+        const int y1 = ToDisplayPixel(double{top_} + double{height_});
+        widget_->setGeometry(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+    }
+
+    const ControlDefinition& definition_;
+    QWidget* widget_;
+    Single left_;
+    Single top_;
+    Single width_;
+    Single height_;
+};
+
+namespace {
+
+// The client area: keeps docked controls in place and reports its size changes.
+class ClientAreaWidget final : public QWidget {
+public:
+    using ResizeSink = void (*)(void* context);
+
+    ClientAreaWidget(QWidget* parent, ResizeSink sink, void* context) : QWidget(parent), sink_(sink), context_(context)
+    {
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { sink_(context_); }
+
+private:
+    ResizeSink sink_;
+    void* context_;
+};
+
+// The top-level window: the menu bar above the client area.
+class FormWindow final : public QWidget {
+public:
+    using CloseSink = void (*)(void* context);
+    using MenuSink = void (*)(void* context, int item);
+
+    FormWindow(CloseSink closeSink, MenuSink menuSink, void* context)
+        : closeSink_(closeSink), menuSink_(menuSink), context_(context)
+    {
+    }
+
+    void MenuTriggered(QAction* action) { menuSink_(context_, action->data().toInt()); }
+
+    void SetParts(QMenuBar* menuBar, QWidget* client)
+    {
+        menuBar_ = menuBar;
+        client_ = client;
+    }
+
+    void Arrange()
+    {
+        const int menuHeight = menuBar_->sizeHint().height();
+        menuBar_->setGeometry(0, 0, width(), menuHeight);
+        client_->setGeometry(0, menuHeight, width(), std::max(0, height() - menuHeight));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { Arrange(); }
+    void closeEvent(QCloseEvent* event) override
+    {
+        closeSink_(context_);
+        event->accept();
+    }
+
+private:
+    CloseSink closeSink_;
+    MenuSink menuSink_;
+    void* context_;
+    QMenuBar* menuBar_ = nullptr;
+    QWidget* client_ = nullptr;
+};
+
+} // namespace
+
+struct QtForm::Impl {
+    explicit Impl(const FormDefinition& formDefinition) : definition(formDefinition) {}
+
+    const FormDefinition& definition;
+    std::unique_ptr<FormWindow> window;
+    QMenuBar* menuBar = nullptr;
+    ClientAreaWidget* client = nullptr;
+    std::vector<std::unique_ptr<QtControl>> controls; // in definition order, front to back
+    FormEvents* events = nullptr;
+    bool loaded = false;
+    bool unloaded = false;
+
+    bool Delivering() const { return events != nullptr && loaded && !unloaded; }
+
+    QtControl* Find(std::string_view name) const
+    {
+        for (const auto& control : controls)
+            if (control->Definition().name == name)
+                return control.get();
+        return nullptr;
+    }
+
+    static void ClientResized(void* context)
+    {
+        auto& self = *static_cast<Impl*>(context);
+        const Single width = static_cast<Single>(self.client->width());
+        const Single height = static_cast<Single>(self.client->height());
+        for (const auto& control : self.controls)
+            control->Dock(width, height);
+        if (self.Delivering())
+            self.events->Resize();
+    }
+
+    static void Closing(void* context) { static_cast<Impl*>(context)->unloaded = true; }
+
+    static void Mouse(void* formContext, void* controlContext, MouseEventKind kind, const QMouseEvent& event)
+    {
+        auto& self = *static_cast<Impl*>(formContext);
+        if (!self.Delivering())
+            return;
+        const auto& control = *static_cast<const QtControl*>(controlContext);
+        // Measured from the edges the program last set, so that Left + X is exactly the
+        // pointer's position in the client area, wherever the pointer is.
+        const QPoint origin = control.Widget()->pos();
+        const QPointF pointer = event.position();
+        MouseArgs args;
+        args.Button = ButtonMask(kind == MouseEventKind::Move ? event.buttons() : Qt::MouseButtons(event.button()));
+        args.Shift = ShiftState(event.modifiers());
+        args.X = static_cast<Single>((origin.x() + pointer.x()) - double{control.Left()});
+        args.Y = static_cast<Single>((origin.y() + pointer.y()) - double{control.Top()});
+        self.events->Mouse(kind, control.Definition().name, args);
+    }
+
+    static void MenuChosen(void* context, int item)
+    {
+        auto& self = *static_cast<Impl*>(context);
+        if (!self.Delivering() || item < 0 || static_cast<std::size_t>(item) >= self.definition.menu.size())
+            return;
+        const MenuItemDefinition& chosen = self.definition.menu[static_cast<std::size_t>(item)];
+        self.events->MenuClick(chosen.name, chosen.index);
+    }
+};
+
+QtForm::QtForm(const FormDefinition& definition) : impl_(std::make_unique<Impl>(definition))
+{
+    Impl& d = *impl_;
+    d.window = std::make_unique<FormWindow>(&Impl::Closing, &Impl::MenuChosen, &d);
+    d.window->setWindowTitle(
+        QString::fromUtf8(definition.caption.data(), static_cast<qsizetype>(definition.caption.size())));
+    d.window->setWindowIcon(MakeIcon(definition.icon));
+
+    d.menuBar = new QMenuBar(d.window.get());
+    d.menuBar->setNativeMenuBar(false);
+    for (const MenuItemDefinition& item : definition.menu) {
+        QAction* action =
+            d.menuBar->addAction(QString::fromUtf8(item.caption.data(), static_cast<qsizetype>(item.caption.size())));
+        action->setData(static_cast<int>(&item - definition.menu.data()));
+    }
+    QObject::connect(d.menuBar, &QMenuBar::triggered, d.window.get(), &FormWindow::MenuTriggered);
+
+    d.client = new ClientAreaWidget(d.window.get(), &Impl::ClientResized, &d);
+    d.window->SetParts(d.menuBar, d.client);
+
+    // Later siblings are drawn in front, so the front-most control is made last.
+    d.controls.resize(definition.controls.size());
+    for (std::size_t i = definition.controls.size(); i-- > 0;) {
+        const ControlDefinition& control = definition.controls[i];
+        QWidget* widget = nullptr;
+        if (control.kind == ControlKind::ListBox) {
+            auto* list = new QListView(d.client);
+            widget = list;
+        } else {
+            auto* box = new PictureBox(d.client, control.border);
+            box->SetBackColour(ResolveColour(System(SystemColour::ButtonFace), box->palette()));
+            if (control.pointer == MousePointer::Custom && control.mouseIcon != nullptr)
+                box->setCursor(MakeCursor(*control.mouseIcon));
+            widget = box;
+        }
+        widget->setObjectName(QString::fromUtf8(control.name.data(), static_cast<qsizetype>(control.name.size())));
+        d.controls[i] = std::make_unique<QtControl>(control, widget);
+        if (control.handlesMouse)
+            if (auto* box = dynamic_cast<PictureBox*>(widget))
+                box->SetMouseSink(&Impl::Mouse, &d, d.controls[i].get());
+    }
+
+    // Tab order follows the tab indexes.
+    std::vector<QtControl*> byTab;
+    for (const auto& control : d.controls)
+        byTab.push_back(control.get());
+    std::sort(byTab.begin(), byTab.end(), [](const QtControl* a, const QtControl* b) {
+        return a->Definition().tabIndex < b->Definition().tabIndex;
+    });
+    for (std::size_t i = 1; i < byTab.size(); ++i)
+        QWidget::setTabOrder(byTab[i - 1]->Widget(), byTab[i]->Widget());
+    for (QtControl* control : byTab)
+        if (control->Widget()->focusPolicy() != Qt::NoFocus) {
+            control->Widget()->setFocus();
+            break;
+        }
+
+    // The client area at its design place and size; the window's own top-left lies the menu
+    // bar's height above it.
+    const TwipRect& client = definition.client;
+    const int clientLeft = ToDisplayPixel(TwipsToPixels(client.left));
+    const int clientTop = ToDisplayPixel(TwipsToPixels(client.top));
+    const int clientWidth = ToDisplayPixel(TwipsToPixels(client.width));
+    const int clientHeight = ToDisplayPixel(TwipsToPixels(client.height));
+    const int menuHeight = d.menuBar->sizeHint().height();
+    d.window->setGeometry(clientLeft, clientTop - menuHeight, clientWidth, clientHeight + menuHeight);
+    d.window->Arrange();
+}
+
+QtForm::~QtForm() = default;
+
+struct Application::Impl {
+    // Qt keeps references to these for the application's life. Only the program's name is
+    // handed on: the user's command line never reaches Qt.
+    int argc = 1;
+    char name[16] = "splitpanes";
+    char* argv[2] = {name, nullptr};
+    QApplication application{argc, argv};
+};
+
+Application::Application() : impl_(std::make_unique<Impl>()) {}
+Application::~Application() = default;
+
+void Application::Run(QtForm& form)
+{
+    form.RaiseLoad();
+    form.Show();
+    QApplication::exec();
+}
+
+void QtForm::SetEvents(FormEvents& events)
+{
+    impl_->events = &events;
+}
+
+void QtForm::RaiseLoad()
+{
+    Impl& d = *impl_;
+    if (d.loaded || d.events == nullptr)
+        return;
+    d.loaded = true;
+    d.events->Load();
+}
+
+void QtForm::Show()
+{
+    impl_->window->show();
+}
+
+Single QtForm::ScaleWidth() const
+{
+    return static_cast<Single>(impl_->client->width());
+}
+Single QtForm::ScaleHeight() const
+{
+    return static_cast<Single>(impl_->client->height());
+}
+
+Control& QtForm::ControlNamed(std::string_view name)
+{
+    QtControl* control = impl_->Find(name);
+    if (control == nullptr)
+        qFatal("no control named %.*s", static_cast<int>(name.size()), name.data());
+    return *control;
+}
+
+void QtForm::Unload()
+{
+    Impl& d = *impl_;
+    if (d.unloaded)
+        return;
+    d.unloaded = true;
+    // The window goes once the running handler has returned.
+    QMetaObject::invokeMethod(d.window.get(), &QWidget::close, Qt::QueuedConnection);
+}
+
+QWidget* QtForm::Window() const
+{
+    return impl_->window.get();
+}
+QWidget* QtForm::ClientArea() const
+{
+    return impl_->client;
+}
+QWidget* QtForm::MenuBar() const
+{
+    return impl_->menuBar;
+}
+bool QtForm::IsUnloaded() const
+{
+    return impl_->unloaded;
+}
+
+QWidget* QtForm::Widget(std::string_view controlName) const
+{
+    const QtControl* control = impl_->Find(controlName);
+    return control != nullptr ? control->Widget() : nullptr;
+}
+
+} // namespace forms
