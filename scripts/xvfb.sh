@@ -1,0 +1,24 @@
+# Sourced: starts a virtual X display on a free display number, and stops it again.
+#   start_xvfb [WxHxD]   sets DISPLAY and XVFB_PID
+#   stop_xvfb
+start_xvfb() {
+    local screen=${1:-1024x768x24} fifo
+    fifo=$(mktemp -u)
+    mkfifo "$fifo"
+    # -displayfd picks a free display number and reports it; -noreset keeps the server up
+    # between clients.
+    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
+    XVFB_PID=$!
+    local number
+    read -r number <"$fifo"
+    rm -f "$fifo"
+    export DISPLAY=":$number"
+}
+
+stop_xvfb() {
+    if [ -n "${XVFB_PID:-}" ]; then
+        kill "$XVFB_PID" 2>/dev/null || true
+        wait "$XVFB_PID" 2>/dev/null || true
+        unset XVFB_PID
+    fi
+}
