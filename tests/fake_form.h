@@ -76,10 +76,10 @@ public:
     {
         for (const auto& control : ui::Form1Definition().controls) {
             const auto px = [](int twips) { return static_cast<forms::Single>(twips) / forms::TwipsPerPixel; };
-            controls_.try_emplace(std::string(control.name),
-                                  Rect{px(control.rect.left), px(control.rect.top), px(control.rect.width),
-                                       px(control.rect.height)},
-                                  calls);
+            controls_.try_emplace(
+                std::string(control.name),
+                Rect{px(control.rect.left), px(control.rect.top), px(control.rect.width), px(control.rect.height)},
+                calls);
         }
         SetClientSize(378, 397);
     }

@@ -1,0 +1,259 @@
+// The real window on Qt's offscreen platform: what it holds when it opens, how it lays out
+// through resizes, and a drag and the exit command through real Qt events.
+#include "tests/test_printing.h"
+#include "toolkit/qt_form.h"
+#include "ui/form1.h"
+#include "ui/form1_definition.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QIcon>
+#include <QMenuBar>
+#include <QTest>
+#include <QWidget>
+
+namespace {
+
+// The window as the program builds it, with its events going to the handlers.
+struct LiveWindow {
+    forms::QtForm form{ui::Form1Definition()};
+    ui::Form1 form1{form};
+
+    LiveWindow() { form.SetEvents(form1); }
+
+    void Open()
+    {
+        form.RaiseLoad();
+        form.Show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.Window()));
+    }
+
+    QWidget* Bar() const { return form.Widget(ui::Splitter); }
+    QWidget* LeftList() const { return form.Widget(ui::lstpers); }
+    QWidget* RightList() const { return form.Widget(ui::lstTel); }
+    QWidget* Strip() const { return form.Widget(ui::Sbar); }
+    QWidget* Client() const { return form.ClientArea(); }
+
+    void ResizeClient(int width, int height)
+    {
+        const int menuHeight = form.Window()->height() - Client()->height();
+        form.Window()->resize(width, height + menuHeight);
+    }
+
+    QRgb BarPixel() const { return Bar()->grab().toImage().pixel(1, Bar()->height() / 2); }
+};
+
+QRgb ButtonFace()
+{
+    return QApplication::palette().color(QPalette::Button).rgb();
+}
+
+} // namespace
+
+class Form1WindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void stateBeforeAndAfterLoad();
+    void opensLaidOutAtDesignSize();
+    void stripDockedThroughResizes_data();
+    void stripDockedThroughResizes();
+    void focusStartsOnLeftListAndTabsOn();
+    void splitCursorOnlyOverTheBar();
+    void iconHasBothSizes();
+    void dragMovesOnlyTheBarUntilTheDrop();
+    void barStaysInFrontOfTheLists();
+    void exitIsOneCommandOnTheBar();
+    void exitByClick();
+    void exitByAltE();
+    void closingTheWindowEndsLikeExit();
+};
+
+void Form1WindowTest::stateBeforeAndAfterLoad()
+{
+    LiveWindow window;
+    QCOMPARE(window.form1.State(), ui::FormState{});
+    window.form.RaiseLoad();
+    QCOMPARE(window.form1.State().DragX, ui::NoDrag);
+    QVERIFY(!window.form.Window()->isVisible());
+    // Laid out before it is ever shown.
+    QCOMPARE(window.LeftList()->geometry(), QRect(0, 1, 165, 374));
+}
+
+void Form1WindowTest::opensLaidOutAtDesignSize()
+{
+    LiveWindow window;
+    window.Open();
+
+    QCOMPARE(window.form.Window()->windowTitle(), QStringLiteral("Form1"));
+    QCOMPARE(window.Client()->size(), QSize(378, 397));
+    QCOMPARE(window.Client()->mapToGlobal(QPoint(0, 0)), QPoint(78, 153));
+    QCOMPARE(window.LeftList()->geometry(), QRect(0, 1, 165, 374));
+    QCOMPARE(window.Bar()->geometry(), QRect(165, 1, 3, 374));
+    QCOMPARE(window.RightList()->geometry(), QRect(168, 1, 210, 374));
+    QCOMPARE(window.Strip()->geometry(), QRect(0, 376, 378, 21));
+    QCOMPARE(window.form1.State(), (ui::FormState{1, 1, 168, 165, 209, 374, ui::NoDrag}));
+}
+
+void Form1WindowTest::stripDockedThroughResizes_data()
+{
+    QTest::addColumn<QSize>("client");
+    QTest::newRow("wider and higher") << QSize(640, 480);
+    QTest::newRow("narrower than the left list") << QSize(120, 300);
+    QTest::newRow("lower than the strip") << QSize(378, 15);
+    QTest::newRow("back to the design size") << QSize(378, 397);
+}
+
+void Form1WindowTest::stripDockedThroughResizes()
+{
+    QFETCH(QSize, client);
+    LiveWindow window;
+    window.Open();
+    window.ResizeClient(client.width(), client.height());
+    QTRY_COMPARE(window.Client()->size(), client);
+
+    QCOMPARE(window.Strip()->geometry(), QRect(0, client.height() - 21, client.width(), 21));
+    QCOMPARE(window.form1.State().PaneHeight, client.height() - 21 - 2);
+    if (client.height() >= 23 && client.width() >= 168) {
+        QCOMPARE(window.LeftList()->geometry(), QRect(0, 1, 165, client.height() - 23));
+        QCOMPARE(window.RightList()->geometry(), QRect(168, 1, client.width() - 168, client.height() - 23));
+    }
+}
+
+void Form1WindowTest::focusStartsOnLeftListAndTabsOn()
+{
+    LiveWindow window;
+    window.Open();
+    QApplication::setActiveWindow(window.form.Window());
+    QVERIFY(QTest::qWaitForWindowActive(window.form.Window()));
+    QCOMPARE(QApplication::focusWidget(), window.LeftList());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), window.RightList());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), window.LeftList());
+}
+
+void Form1WindowTest::splitCursorOnlyOverTheBar()
+{
+    LiveWindow window;
+    window.Open();
+    const QCursor cursor = window.Bar()->cursor();
+    QCOMPARE(cursor.shape(), Qt::BitmapCursor);
+    QCOMPARE(cursor.hotSpot(), QPoint(15, 15));
+    // Black on the crossing, white around it, transparent elsewhere.
+    const QImage shape = cursor.bitmap().toImage();
+    const QImage mask = cursor.mask().toImage();
+    QCOMPARE(shape.size(), QSize(32, 32));
+    const auto set = [](const QImage& image, int x, int y) { return QColor(image.pixel(x, y)) == QColor(Qt::color1); };
+    QVERIFY(set(mask, 15, 15) && set(shape, 15, 15));
+    QVERIFY(set(mask, 14, 8) && !set(shape, 14, 8));
+    QVERIFY(!set(mask, 0, 0));
+    QVERIFY(!set(mask, 15, 23));
+    for (QWidget* other : {window.LeftList(), window.RightList(), window.Strip(), window.Client()})
+        QVERIFY2(!other->testAttribute(Qt::WA_SetCursor), qPrintable(other->objectName()));
+}
+
+void Form1WindowTest::iconHasBothSizes()
+{
+    LiveWindow window;
+    const QList<QSize> sizes = window.form.Window()->windowIcon().availableSizes();
+    QVERIFY(sizes.contains(QSize(16, 16)));
+    QVERIFY(sizes.contains(QSize(32, 32)));
+}
+
+// Real mouse events: the bar follows in grey, the lists stay until the drop, then the
+// panes are laid out from the bar's place.
+void Form1WindowTest::dragMovesOnlyTheBarUntilTheDrop()
+{
+    LiveWindow window;
+    window.Open();
+    const QRect left = window.LeftList()->geometry();
+    const QRect right = window.RightList()->geometry();
+    QCOMPARE(window.BarPixel(), ButtonFace());
+
+    QTest::mousePress(window.Bar(), Qt::LeftButton, {}, QPoint(1, 100));
+    QCOMPARE(window.form1.State().DragX, 1);
+    QCOMPARE(window.BarPixel(), qRgb(128, 128, 128));
+
+    // The pointer's X, as the bar receives it, is measured from the bar's edge as last set.
+    QTest::mouseMove(window.Bar(), QPoint(41, 100)); // 206 in the client
+    QCOMPARE(window.Bar()->geometry(), QRect(206, 1, 3, 374));
+    QTest::mouseMove(window.Bar(), QPoint(-100, 100)); // 106 in the client
+    QCOMPARE(window.Bar()->x(), 106);
+    QCOMPARE(window.LeftList()->geometry(), left);
+    QCOMPARE(window.RightList()->geometry(), right);
+    QCOMPARE(window.BarPixel(), qRgb(128, 128, 128));
+
+    QTest::mouseRelease(window.Bar(), Qt::LeftButton, {}, QPoint(20, 100)); // 126 in the client
+    QCOMPARE(window.form1.State().DragX, ui::NoDrag);
+    QCOMPARE(window.LeftList()->geometry(), QRect(0, 1, 126, 374));
+    QCOMPARE(window.Bar()->geometry(), QRect(126, 1, 3, 374));
+    QCOMPARE(window.RightList()->geometry(), QRect(129, 1, 249, 374));
+    QCOMPARE(window.BarPixel(), ButtonFace());
+}
+
+void Form1WindowTest::barStaysInFrontOfTheLists()
+{
+    LiveWindow window;
+    window.Open();
+    QTest::mousePress(window.Bar(), Qt::LeftButton, {}, QPoint(1, 100));
+    QTest::mouseMove(window.Bar(), QPoint(61, 100));
+    const QPoint overRightList(window.Bar()->x() + 1, 100);
+    QCOMPARE(window.Client()->childAt(overRightList), window.Bar());
+    QTest::mouseMove(window.Bar(), QPoint(-160, 100));
+    const QPoint overLeftList(window.Bar()->x() + 1, 100);
+    QCOMPARE(window.Client()->childAt(overLeftList), window.Bar());
+    QTest::mouseRelease(window.Bar(), Qt::LeftButton, {}, QPoint(0, 100));
+}
+
+void Form1WindowTest::exitIsOneCommandOnTheBar()
+{
+    LiveWindow window;
+    auto* menuBar = qobject_cast<QMenuBar*>(window.form.MenuBar());
+    QVERIFY(menuBar);
+    QCOMPARE(menuBar->actions().size(), 1);
+    QAction* exit = menuBar->actions().constFirst();
+    QCOMPARE(exit->text(), QStringLiteral("&Exit"));
+    QVERIFY(exit->menu() == nullptr);
+}
+
+void Form1WindowTest::exitByClick()
+{
+    LiveWindow window;
+    window.Open();
+    auto* menuBar = qobject_cast<QMenuBar*>(window.form.MenuBar());
+    QTest::mouseClick(menuBar, Qt::LeftButton, {}, menuBar->actionGeometry(menuBar->actions().constFirst()).center());
+    QVERIFY(window.form.IsUnloaded());
+    QTRY_VERIFY(!window.form.Window()->isVisible());
+}
+
+void Form1WindowTest::exitByAltE()
+{
+    LiveWindow window;
+    window.Open();
+    QApplication::setActiveWindow(window.form.Window());
+    QVERIFY(QTest::qWaitForWindowActive(window.form.Window()));
+    // During a drag too: the drag is left as it is.
+    QTest::mousePress(window.Bar(), Qt::LeftButton, {}, QPoint(1, 100));
+    QTest::keyClick(window.form.Window(), Qt::Key_E, Qt::AltModifier);
+    QVERIFY(window.form.IsUnloaded());
+    QCOMPARE(window.form1.State().DragX, 1);
+    QTRY_VERIFY(!window.form.Window()->isVisible());
+    // Nothing reaches the handlers once the window is going.
+    QTest::mouseRelease(window.Bar(), Qt::LeftButton, {}, QPoint(30, 100));
+    QCOMPARE(window.form1.State().DragX, 1);
+}
+
+void Form1WindowTest::closingTheWindowEndsLikeExit()
+{
+    LiveWindow window;
+    window.Open();
+    QTest::mousePress(window.Bar(), Qt::LeftButton, {}, QPoint(1, 100));
+    QVERIFY(window.form.Window()->close());
+    QVERIFY(window.form.IsUnloaded());
+    QTest::mouseMove(window.Bar(), QPoint(30, 100));
+    QCOMPARE(window.Bar()->x(), 165);
+}
+
+QTEST_MAIN(Form1WindowTest)
+#include "tst_form1_window.moc"

@@ -69,9 +69,8 @@ void PaneLayoutTest::layout_data()
     QTest::newRow("nothing changed lays out the same again")
         << 378.f << 397.f << 165.f << accepted << 1 << Fields(168, 165, 209, 374) << LeftAtDesign << BarAtDesign
         << RightAtDesign;
-    QTest::newRow("wider and higher client")
-        << 600.f << 500.f << 165.f << accepted << 1 << Fields(168, 165, 431, 477) << Rect{0, 1, 165, 477}
-        << Rect{165, 1, 3, 477} << Rect{168, 1, 432, 477};
+    QTest::newRow("wider and higher client") << 600.f << 500.f << 165.f << accepted << 1 << Fields(168, 165, 431, 477)
+                                             << Rect{0, 1, 165, 477} << Rect{165, 1, 3, 477} << Rect{168, 1, 432, 477};
     QTest::newRow("client just clears the strip: height 0")
         << 378.f << 23.f << 165.f << accepted << 1 << Fields(168, 165, 209, 0) << Rect{0, 1, 165, 0}
         << Rect{165, 1, 3, 0} << Rect{168, 1, 210, 0};
@@ -106,8 +105,8 @@ void PaneLayoutTest::layout_data()
         << 378.f << 32789.5f << 165.f << accepted << 1 << Fields(168, 165, 209, 32766) << Rect{0, 1, 165, 32766}
         << Rect{165, 1, 3, 32766} << Rect{168, 1, 210, 32766};
     QTest::newRow("left and right widths beyond 16 bits fail alone")
-        << 70000.f << 397.f << 40000.f << accepted << 1 << Fields(168, 165, 209, 374)
-        << LeftAtDesign << BarAtDesign << RightAtDesign;
+        << 70000.f << 397.f << 40000.f << accepted << 1 << Fields(168, 165, 209, 374) << LeftAtDesign << BarAtDesign
+        << RightAtDesign;
     QTest::newRow("refused left-list move: bar placed by the unrounded width")
         << 378.f << 397.f << 165.5f << LeftListMove::Refused << 1 << Fields(168, 166, 209, 374)
         << Rect{0, 1, 165.5f, 374} << Rect{165.5f, 1, 3, 374} << RightAtDesign;

@@ -26,7 +26,10 @@ constexpr std::int16_t Right = forms::RightButton;
 constexpr std::int16_t Middle = forms::MiddleButton;
 constexpr std::int16_t AllModifiers = forms::ShiftKey | forms::CtrlKey | forms::AltKey;
 
-MouseArgs Args(std::int16_t button, float x, std::int16_t shift = 0, float y = 0) { return {button, shift, x, y}; }
+MouseArgs Args(std::int16_t button, float x, std::int16_t shift = 0, float y = 0)
+{
+    return {button, shift, x, y};
+}
 
 // The window laid out at its design size: bar at 165, left list 165 wide.
 struct Window {

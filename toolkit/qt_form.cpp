@@ -75,18 +75,23 @@ QIcon MakeIcon(std::span<const IconImage> images)
 
 QCursor MakeCursor(const CursorPicture& picture)
 {
-    // Monochrome cursor: bitmap 1 with mask 1 is black, bitmap 0 with mask 1 white.
-    QImage bitmap(picture.size, picture.size, QImage::Format_Mono);
-    QImage mask(picture.size, picture.size, QImage::Format_Mono);
-    bitmap.fill(0);
-    mask.fill(0);
+    // Monochrome cursor: a set bit in both bitmap and mask is black, a set mask bit alone white.
+    const int stride = (picture.size + 7) / 8;
+    std::vector<uchar> shape(static_cast<std::size_t>(stride * picture.size));
+    std::vector<uchar> mask(shape.size());
     for (int y = 0; y < picture.size; ++y)
         for (int x = 0; x < picture.size; ++x) {
             const char pixel = PixelAt(picture.rows, x, y);
-            bitmap.setPixel(x, y, pixel == '#' ? 1 : 0);
-            mask.setPixel(x, y, pixel == '.' ? 0 : 1);
+            const auto byte = static_cast<std::size_t>(y * stride + x / 8);
+            const auto bit = static_cast<uchar>(1u << (x % 8));
+            if (pixel == '#')
+                shape[byte] |= bit;
+            if (pixel != '.')
+                mask[byte] |= bit;
         }
-    return QCursor(QBitmap::fromImage(bitmap), QBitmap::fromImage(mask), picture.hotX, picture.hotY);
+    const QSize size(picture.size, picture.size);
+    return QCursor(QBitmap::fromData(size, shape.data(), QImage::Format_MonoLSB),
+                   QBitmap::fromData(size, mask.data(), QImage::Format_MonoLSB), picture.hotX, picture.hotY);
 }
 
 QColor ResolveColour(ColourValue colour, const QPalette& palette)
