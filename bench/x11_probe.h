@@ -1,0 +1,81 @@
+// Watching a program from outside its process: starting it, seeing its frames reach an X
+// display through the DAMAGE extension, and reading its memory and CPU time from /proc.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace probe {
+
+using Clock = std::chrono::steady_clock;
+using Milliseconds = std::chrono::duration<double, std::milli>;
+
+struct Rect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// Where both windows put their client area on the screen.
+inline constexpr Rect ClientArea{78, 153, 378, 397};
+
+// A connection to $DISPLAY that hears of every change to the screen's contents.
+class Screen {
+public:
+    Screen();
+    ~Screen();
+    Screen(const Screen&) = delete;
+    Screen& operator=(const Screen&) = delete;
+
+    ::Display* Display() const { return display_; }
+
+    // Forgets the damage reported so far.
+    void Drain();
+    // Waits until the damage reported since the last Drain covers the whole of area. Gives
+    // the moment it did, or nothing if the deadline passed or the process ended first.
+    std::optional<Clock::time_point> WaitCovered(Rect area, Clock::time_point deadline, pid_t pid);
+    // Waits until nothing has changed inside area for quiet, or until the deadline.
+    void WaitQuiet(Rect area, Clock::duration quiet, Clock::time_point deadline);
+
+private:
+    // Hands each damaged rectangle to sink until it returns true or the deadline passes.
+    template <typename Sink> bool Watch(Clock::time_point deadline, Sink&& sink);
+
+    ::Display* display_ = nullptr;
+    unsigned long damage_ = 0;
+    int damageEventBase_ = 0;
+};
+
+struct Child {
+    pid_t pid = -1;
+    Clock::time_point started;
+};
+
+// Starts path with no arguments and its output discarded; the time is taken just before fork.
+Child Launch(const std::string& path);
+// Asks the process to end, and kills it if it has not ended within two seconds.
+void Stop(pid_t pid);
+bool Running(pid_t pid);
+
+// Resident memory in KiB (VmRSS of /proc/PID/status).
+long ResidentKiB(pid_t pid);
+// User plus system CPU time of all threads, from /proc/PID/stat, in milliseconds (clock-tick
+// resolution).
+double CpuMsFromStat(pid_t pid);
+// Run time on the CPU of all threads, from /proc/PID/task/*/schedstat, in nanoseconds.
+std::uint64_t RunTimeNs(pid_t pid);
+// Waits until the process has used no CPU over one interval, or until the deadline.
+void WaitCpuIdle(pid_t pid, Clock::duration interval, Clock::time_point deadline);
+
+double Median(std::vector<double> values);
+std::string BaseName(const std::string& path);
+
+} // namespace probe
