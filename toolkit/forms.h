@@ -4,7 +4,10 @@
 // without the widget library.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -131,6 +134,25 @@ struct IconImage {
     std::span<const std::string_view> rows;
 };
 
+// The standard 16-colour palette that icon pixels index, as 0x00RRGGBB.
+inline constexpr std::array<std::uint32_t, 16> StandardPalette = {
+    0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
+    0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
+};
+
+// The palette index an icon pixel names, or none for a transparent one.
+constexpr std::optional<std::size_t> PaletteIndex(char pixel)
+{
+    if (pixel >= '0' && pixel <= '9')
+        return static_cast<std::size_t>(pixel - '0');
+    if (pixel >= 'a' && pixel <= 'f')
+        return static_cast<std::size_t>(pixel - 'a' + 10);
+    return std::nullopt;
+}
+
+// What assistive technology is told a control is, beyond its name.
+enum class AccessibleRole { Default, Separator, StatusBar };
+
 struct ControlDefinition {
     std::string_view name;
     ControlKind kind = ControlKind::PictureBox;
@@ -143,6 +165,11 @@ struct ControlDefinition {
     MousePointer pointer = MousePointer::Default;
     const CursorPicture* mouseIcon = nullptr;
     bool handlesMouse = false;
+    // What a screen reader says the control is. A separator reports as its value the width
+    // of the control named by valueFrom.
+    std::string_view accessibleName = {};
+    AccessibleRole accessibleRole = AccessibleRole::Default;
+    std::string_view valueFrom = {};
 };
 
 struct MenuItemDefinition {

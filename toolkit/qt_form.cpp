@@ -38,21 +38,6 @@ Single TwipsToPixels(int twips)
     return static_cast<Single>(twips) / TwipsPerPixel;
 }
 
-// The standard 16-colour palette, indexed '0'-'9', 'a'-'f'.
-constexpr std::array<QRgb, 16> StandardPalette = {
-    0xFF000000, 0xFF800000, 0xFF008000, 0xFF808000, 0xFF000080, 0xFF800080, 0xFF008080, 0xFFC0C0C0,
-    0xFF808080, 0xFFFF0000, 0xFF00FF00, 0xFFFFFF00, 0xFF0000FF, 0xFFFF00FF, 0xFF00FFFF, 0xFFFFFFFF,
-};
-
-std::optional<std::size_t> PaletteIndex(char pixel)
-{
-    if (pixel >= '0' && pixel <= '9')
-        return static_cast<std::size_t>(pixel - '0');
-    if (pixel >= 'a' && pixel <= 'f')
-        return static_cast<std::size_t>(pixel - 'a' + 10);
-    return std::nullopt;
-}
-
 char PixelAt(std::span<const std::string_view> rows, int x, int y)
 {
     return rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
@@ -67,7 +52,7 @@ QIcon MakeIcon(std::span<const IconImage> images)
         for (int y = 0; y < image.size; ++y)
             for (int x = 0; x < image.size; ++x)
                 if (const auto index = PaletteIndex(PixelAt(image.rows, x, y)))
-                    pixels.setPixel(x, y, StandardPalette[*index]);
+                    pixels.setPixel(x, y, 0xFF000000u | StandardPalette[*index]);
         icon.addPixmap(QPixmap::fromImage(pixels));
     }
     return icon;

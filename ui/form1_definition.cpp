@@ -5,6 +5,7 @@
 namespace ui {
 namespace {
 
+using forms::AccessibleRole;
 using forms::Align;
 using forms::BorderStyle;
 using forms::ControlKind;
@@ -79,13 +80,16 @@ constexpr std::array<forms::IconImage, 2> IconImages = {{
     {16, Icon16Rows},
 }};
 
-// Front to back. Rectangles are in twips: left, top, width, height.
+// Front to back. Rectangles are in twips: left, top, width, height. The bar tells a screen
+// reader the left list's width as its value.
 constexpr std::array<forms::ControlDefinition, 4> Controls = {{
     {.name = Sbar,
      .kind = ControlKind::PictureBox,
      .rect = {0, 5640, 5670, 315},
      .tabIndex = 3,
-     .align = Align::Bottom},
+     .align = Align::Bottom,
+     .accessibleName = "Status strip",
+     .accessibleRole = AccessibleRole::StatusBar},
     {.name = Splitter,
      .kind = ControlKind::PictureBox,
      .rect = {2760, 540, 135, 4215},
@@ -94,17 +98,22 @@ constexpr std::array<forms::ControlDefinition, 4> Controls = {{
      .foreColor = forms::ColourValue{0x80000008u},
      .pointer = MousePointer::Custom,
      .mouseIcon = &SplitCursorPicture,
-     .handlesMouse = true},
+     .handlesMouse = true,
+     .accessibleName = "Splitter",
+     .accessibleRole = AccessibleRole::Separator,
+     .valueFrom = lstpers},
     {.name = lstTel,
      .kind = ControlKind::ListBox,
      .rect = {3180, 120, 2235, 4350},
      .tabIndex = 1,
-     .integralHeight = IntegralHeight::Exact},
+     .integralHeight = IntegralHeight::Exact,
+     .accessibleName = "Right list"},
     {.name = lstpers,
      .kind = ControlKind::ListBox,
      .rect = {60, 180, 2475, 4935},
      .tabIndex = 0,
-     .integralHeight = IntegralHeight::Exact},
+     .integralHeight = IntegralHeight::Exact,
+     .accessibleName = "Left list"},
 }};
 
 constexpr std::array<forms::MenuItemDefinition, 1> Menu = {{
