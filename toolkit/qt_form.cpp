@@ -1,5 +1,8 @@
 #include "toolkit/qt_form.h"
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QBitmap>
@@ -58,15 +61,24 @@ QIcon MakeIcon(std::span<const IconImage> images)
     return icon;
 }
 
-QCursor MakeCursor(const CursorPicture& picture)
+// The cursor's pixels are device pixels, so on a scaled display each pixel of the picture
+// becomes a square of whole-factor size: the cursor stays sharp, and the hot spot stays on
+// the top-left of its pixel's square. A fractional scale takes the whole factor below it.
+int CursorScale(qreal devicePixelRatio)
+{
+    return std::max(1, static_cast<int>(std::floor(devicePixelRatio)));
+}
+
+QCursor MakeCursor(const CursorPicture& picture, int scale)
 {
     // Monochrome cursor: a set bit in both bitmap and mask is black, a set mask bit alone white.
-    const int stride = (picture.size + 7) / 8;
-    std::vector<uchar> shape(static_cast<std::size_t>(stride * picture.size));
+    const int side = picture.size * scale;
+    const int stride = (side + 7) / 8;
+    std::vector<uchar> shape(static_cast<std::size_t>(stride * side));
     std::vector<uchar> mask(shape.size());
-    for (int y = 0; y < picture.size; ++y)
-        for (int x = 0; x < picture.size; ++x) {
-            const char pixel = PixelAt(picture.rows, x, y);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const char pixel = PixelAt(picture.rows, x / scale, y / scale);
             const auto byte = static_cast<std::size_t>(y * stride + x / 8);
             const auto bit = static_cast<uchar>(1u << (x % 8));
             if (pixel == '#')
@@ -74,9 +86,10 @@ QCursor MakeCursor(const CursorPicture& picture)
             if (pixel != '.')
                 mask[byte] |= bit;
         }
-    const QSize size(picture.size, picture.size);
+    const QSize size(side, side);
     return QCursor(QBitmap::fromData(size, shape.data(), QImage::Format_MonoLSB),
-                   QBitmap::fromData(size, mask.data(), QImage::Format_MonoLSB), picture.hotX, picture.hotY);
+                   QBitmap::fromData(size, mask.data(), QImage::Format_MonoLSB), picture.hotX * scale,
+                   picture.hotY * scale);
 }
 
 QColor ResolveColour(ColourValue colour, const QPalette& palette)
@@ -136,7 +149,27 @@ public:
         setMouseTracking(true); // moves arrive with no button held too
     }
 
+    void SetCursorPicture(const CursorPicture& picture)
+    {
+        cursorPicture_ = &picture;
+        UpdateCursor();
+    }
+
+    // A separator reports the width of another control as its value.
+    void SetAccessibleRole(AccessibleRole role) { accessibleRole_ = role; }
+    AccessibleRole GetAccessibleRole() const { return accessibleRole_; }
+    void SetValueSource(const QWidget* source) { valueSource_ = source; }
+    const QWidget* ValueSource() const { return valueSource_; }
+
 protected:
+    bool event(QEvent* event) override
+    {
+        // Moved to a screen of another scale.
+        if (event->type() == QEvent::ScreenChangeInternal)
+            UpdateCursor();
+        return QFrame::event(event);
+    }
+
     void paintEvent(QPaintEvent* event) override
     {
         {
@@ -158,11 +191,61 @@ private:
             sink_(formContext_, controlContext_, kind, event);
     }
 
+    void UpdateCursor()
+    {
+        const int scale = CursorScale(devicePixelRatioF());
+        if (cursorPicture_ == nullptr || scale == cursorScale_)
+            return;
+        cursorScale_ = scale;
+        setCursor(MakeCursor(*cursorPicture_, scale));
+    }
+
     QColor backColour_;
+    const CursorPicture* cursorPicture_ = nullptr;
+    int cursorScale_ = 0;
+    AccessibleRole accessibleRole_ = AccessibleRole::Default;
+    const QWidget* valueSource_ = nullptr;
     MouseSink sink_ = nullptr;
     void* formContext_ = nullptr;
     void* controlContext_ = nullptr;
 };
+
+// A picture box as assistive technology sees it: the role from its definition, and for a
+// separator the value and range of the width that it reports, in whole pixels as shown.
+class PictureBoxAccessible final : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    PictureBoxAccessible(PictureBox* box, QAccessible::Role role) : QAccessibleWidget(box, role), box_(box) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface && box_->ValueSource() != nullptr)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QVariant currentValue() const override { return box_->ValueSource()->width(); }
+    // The bar is moved with the mouse only.
+    void setCurrentValue(const QVariant&) override {}
+    QVariant maximumValue() const override { return box_->parentWidget()->width(); }
+    QVariant minimumValue() const override { return 0; }
+    QVariant minimumStepSize() const override { return 1; }
+
+private:
+    PictureBox* box_;
+};
+
+QAccessibleInterface* AccessibleInterfaceFor(const QString&, QObject* object)
+{
+    auto* box = dynamic_cast<PictureBox*>(object);
+    if (box == nullptr)
+        return nullptr;
+    switch (box->GetAccessibleRole()) {
+    case AccessibleRole::Default: break;
+    case AccessibleRole::Separator: return new PictureBoxAccessible(box, QAccessible::Separator);
+    case AccessibleRole::StatusBar: return new PictureBoxAccessible(box, QAccessible::StatusBar);
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -210,6 +293,10 @@ public:
         }
     }
 
+    // Assistive technology hears of each change of the width shown, through the control
+    // that reports it.
+    void ReportWidthThrough(QWidget* reporter) { widthReporter_ = reporter; }
+
     // Docked to the bottom edge: as wide as the client area, at its own height.
     void Dock(Single clientWidth, Single clientHeight)
     {
@@ -231,7 +318,12 @@ private:
         const int y0 = ToDisplayPixel(top_);
         const int x1 = ToDisplayPixel(double{left_} + double{width_});
         const int y1 = ToDisplayPixel(double{top_} + double{height_});
+        const int shownWidth = widget_->width();
         widget_->setGeometry(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+        if (widthReporter_ != nullptr && widget_->width() != shownWidth) {
+            QAccessibleValueChangeEvent change(widthReporter_, widget_->width());
+            QAccessible::updateAccessibility(&change);
+        }
     }
 
     const ControlDefinition& definition_;
@@ -240,6 +332,7 @@ private:
     Single top_;
     Single width_;
     Single height_;
+    QWidget* widthReporter_ = nullptr;
 };
 
 namespace {
@@ -400,14 +493,28 @@ QtForm::QtForm(const FormDefinition& definition) : impl_(std::make_unique<Impl>(
             auto* box = new PictureBox(d.client, control.border);
             box->SetBackColour(ResolveColour(System(SystemColour::ButtonFace), box->palette()));
             if (control.pointer == MousePointer::Custom && control.mouseIcon != nullptr)
-                box->setCursor(MakeCursor(*control.mouseIcon));
+                box->SetCursorPicture(*control.mouseIcon);
+            box->SetAccessibleRole(control.accessibleRole);
             widget = box;
         }
         widget->setObjectName(QString::fromUtf8(control.name.data(), static_cast<qsizetype>(control.name.size())));
+        widget->setAccessibleName(
+            QString::fromUtf8(control.accessibleName.data(), static_cast<qsizetype>(control.accessibleName.size())));
         d.controls[i] = std::make_unique<QtControl>(control, widget);
         if (control.handlesMouse)
             if (auto* box = dynamic_cast<PictureBox*>(widget))
                 box->SetMouseSink(&Impl::Mouse, &d, d.controls[i].get());
+    }
+
+    // A control whose value is another's width hears of that width's changes.
+    QAccessible::installFactory(&AccessibleInterfaceFor);
+    for (const auto& control : d.controls) {
+        QtControl* source = d.Find(control->Definition().valueFrom);
+        auto* box = dynamic_cast<PictureBox*>(control->Widget());
+        if (source == nullptr || box == nullptr)
+            continue;
+        box->SetValueSource(source->Widget());
+        source->ReportWidthThrough(box);
     }
 
     // Tab order follows the tab indexes.
