@@ -1,0 +1,208 @@
+// The splitter drag in the real program on a virtual X display, with a real pointer: the
+// bar follows the pointer mid grey over lists that stay put, and the drop lays the panes out
+// from the new width, kept 60 pixels from either edge.
+#include "tests/e2e/x_session.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QTest>
+
+using namespace e2e;
+
+namespace {
+
+constexpr QRgb MidGrey = qRgb(128, 128, 128);
+// Where the pointer presses the bar: one pixel right of its left edge, halfway down.
+constexpr int GrabX = FirstLeftWidth + 1;
+constexpr int GrabY = PaneTop + PaneHeight / 2;
+// Bar positions that the pointer reaches off the window are not looked at.
+constexpr int OffWindow = -1000;
+
+QRgb ButtonFace()
+{
+    return QApplication::palette().color(QPalette::Button).rgb();
+}
+
+// Copies columns [from, from + width) of `source` into [to, to + newWidth) of `target`,
+// widening or narrowing the uniform middle: a pane's picture keeps its edges as it is resized.
+void Resized(const QImage& source, int from, int width, QImage& target, int to, int newWidth, int top, int bottom)
+{
+    constexpr int Edge = 4;
+    for (int x = 0; x < newWidth; ++x) {
+        int sourceX = from + Edge;
+        if (x < Edge)
+            sourceX = from + x;
+        else if (newWidth - 1 - x < Edge)
+            sourceX = from + width - (newWidth - x);
+        for (int y = top; y <= bottom; ++y)
+            target.setPixel(to + x, y, source.pixel(sourceX, y));
+    }
+}
+
+// The client area `width` wide as the layout draws it with a left list `leftWidth` wide,
+// made from the picture of the freshly opened window.
+QImage LaidOut(const QImage& firstShow, int width, int leftWidth)
+{
+    QImage image(width, firstShow.height(), QImage::Format_RGB32);
+    const int paneBottom = PaneTop + PaneHeight - 1;
+    Resized(firstShow, 0, firstShow.width(), image, 0, width, 0, PaneTop - 1);
+    Resized(firstShow, 0, firstShow.width(), image, 0, width, paneBottom + 1, firstShow.height() - 1);
+    Resized(firstShow, 0, FirstLeftWidth, image, 0, leftWidth, PaneTop, paneBottom);
+    const int rightLeft = FirstLeftWidth + BarWidth;
+    Resized(firstShow, rightLeft, firstShow.width() - rightLeft, image, leftWidth + BarWidth,
+            width - leftWidth - BarWidth, PaneTop, paneBottom);
+    for (int y = PaneTop; y <= paneBottom; ++y)
+        for (int x = leftWidth; x < leftWidth + BarWidth; ++x)
+            image.setPixel(x, y, ButtonFace());
+    return image;
+}
+
+// The freshly opened window during a drag: the mid-grey bar at `barLeft` in front of the
+// lists, which have not moved, and only the window's background where the bar stood.
+QImage Dragging(const QImage& firstShow, int barLeft)
+{
+    QImage image = firstShow;
+    const QRgb background = firstShow.pixel(0, 0);
+    for (int y = PaneTop; y < PaneTop + PaneHeight; ++y) {
+        for (int x = FirstLeftWidth; x < FirstLeftWidth + BarWidth; ++x)
+            image.setPixel(x, y, background);
+        for (int x = barLeft; x < barLeft + BarWidth; ++x)
+            image.setPixel(x, y, MidGrey);
+    }
+    return image;
+}
+
+} // namespace
+
+class EndToEndDragTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void dragAndDrop_data();
+    void dragAndDrop();
+    void clickSnapsAfterNarrowing();
+
+private:
+    // Opens the program and takes the picture of its freshly opened client area.
+    QString Open(Program& program, QImage* firstShow);
+
+    VirtualDisplay display_;
+};
+
+void EndToEndDragTest::initTestCase()
+{
+    QString error;
+    QVERIFY2(display_.Start(&error), qPrintable(error));
+}
+
+void EndToEndDragTest::init()
+{
+    QVERIFY(display_.Release());
+    QVERIFY(display_.MovePointer(600, 580));
+}
+
+QString EndToEndDragTest::Open(Program& program, QImage* firstShow)
+{
+    QString error;
+    if (program.WaitForWindow(&error).isEmpty())
+        return error;
+    *firstShow = display_.Grab(ClientRect);
+    return CheckFirstShowLayout(*firstShow, ButtonFace());
+}
+
+void EndToEndDragTest::dragAndDrop_data()
+{
+    // Pointer positions in client pixels after the press, the bar's left edge expected after
+    // each, and the left list's width after the release at the last one. Successive steps
+    // differ in length: a move as long as the last handled one leaves the bar where it is.
+    QTest::addColumn<QList<int>>("path");
+    QTest::addColumn<QList<int>>("barAt");
+    QTest::addColumn<int>("pointerY");
+    QTest::addColumn<int>("leftWidth");
+
+    QTest::newRow("rightwards over the right list")
+        << QList<int>{175, 190, 210, 240, 300} << QList<int>{175, 190, 210, 240, 300} << GrabY << 300;
+    QTest::newRow("leftwards over the left list")
+        << QList<int>{160, 150, 135, 110, 80} << QList<int>{160, 150, 135, 110, 80} << GrabY << 80;
+    QTest::newRow("pointer below the window") << QList<int>{200, 230} << QList<int>{200, 230} << 430 << 230;
+    QTest::newRow("pointer above the window") << QList<int>{140, 100} << QList<int>{140, 100} << -60 << 100;
+    // Pressed at X 1, moved by 5 (stored), then by 5 again: the bar stays 5 pixels behind the
+    // pointer, and the release there, at the same X, drops it where it stands.
+    QTest::newRow("equal steps leave the bar behind") << QList<int>{170, 175} << QList<int>{170, 170} << GrabY << 170;
+    QTest::newRow("into the right margin") << QList<int>{250, 330} << QList<int>{250, 330} << GrabY << 318;
+    QTest::newRow("into the left margin") << QList<int>{100, 45} << QList<int>{100, 45} << GrabY << 60;
+    QTest::newRow("beyond the right edge")
+        << QList<int>{200, 260, 330, 420, 482} << QList<int>{200, 260, 330, OffWindow, OffWindow} << GrabY << 318;
+    QTest::newRow("beyond the left edge")
+        << QList<int>{150, 100, 40, -30, -58} << QList<int>{150, 100, 40, OffWindow, OffWindow} << GrabY << 60;
+}
+
+void EndToEndDragTest::dragAndDrop()
+{
+    QFETCH(QList<int>, path);
+    QFETCH(QList<int>, barAt);
+    QFETCH(int, pointerY);
+    QFETCH(int, leftWidth);
+
+    Program program(display_, {});
+    QImage firstShow;
+    const QString opened = Open(program, &firstShow);
+    QVERIFY2(opened.isEmpty(), qPrintable(opened));
+
+    // The press turns the bar grey where it stands.
+    QVERIFY(display_.MovePointer(ClientRect.x() + GrabX, ClientRect.y() + GrabY));
+    QVERIFY(display_.Press());
+    QString difference = WaitForScreen(display_, ClientRect, Dragging(firstShow, FirstLeftWidth), "pressed");
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+
+    for (qsizetype step = 0; step < path.size(); ++step) {
+        QVERIFY(display_.MovePointer(ClientRect.x() + path[step], ClientRect.y() + pointerY));
+        if (barAt[step] == OffWindow)
+            continue;
+        difference = WaitForScreen(display_, ClientRect, Dragging(firstShow, barAt[step]),
+                                   QStringLiteral("dragged-to-%1").arg(path[step]));
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+
+    QVERIFY(display_.Release());
+    difference = WaitForScreen(display_, ClientRect, LaidOut(firstShow, ClientRect.width(), leftWidth),
+                               QStringLiteral("dropped-at-%1").arg(path.last()));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+// A click on the bar, with no move, still drops it: in a window made narrower than the bar's
+// place allows, the left list snaps to the client width less 60.
+void EndToEndDragTest::clickSnapsAfterNarrowing()
+{
+    Program program(display_, {});
+    QString error;
+    const QString window = program.WaitForWindow(&error);
+    QVERIFY2(!window.isEmpty(), qPrintable(error));
+    const QImage firstShow = display_.Grab(ClientRect);
+    const QString layout = CheckFirstShowLayout(firstShow, ButtonFace());
+    QVERIFY2(layout.isEmpty(), qPrintable(layout));
+
+    constexpr int NarrowWidth = 200;
+    const QRect frame = WindowGeometry(display_, window);
+    QVERIFY(display_
+                .Run(QStringLiteral("xdotool"), {QStringLiteral("windowsize"), window, QString::number(NarrowWidth),
+                                                 QString::number(frame.height())})
+                .ok);
+    const QRect narrowClient(ClientRect.topLeft(), QSize(NarrowWidth, ClientRect.height()));
+    // Resizing keeps the left list's width; the right list takes what is left.
+    QString difference = WaitForScreen(display_, narrowClient, LaidOut(firstShow, NarrowWidth, FirstLeftWidth),
+                                       QStringLiteral("narrowed"));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+
+    QVERIFY(display_.MovePointer(ClientRect.x() + GrabX, ClientRect.y() + GrabY));
+    QVERIFY(display_.Press());
+    QVERIFY(display_.Release());
+    difference = WaitForScreen(display_, narrowClient, LaidOut(firstShow, NarrowWidth, NarrowWidth - 60),
+                               QStringLiteral("snapped"));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+QTEST_MAIN(EndToEndDragTest)
+#include "tst_e2e_drag.moc"

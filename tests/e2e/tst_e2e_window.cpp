@@ -1,0 +1,204 @@
+// The real program on a virtual X display: where and how its window opens, that the command
+// line changes nothing, and every way of leaving it, driven by a real pointer and keyboard.
+#include "tests/e2e/x_session.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QTest>
+
+#include <optional>
+
+using namespace e2e;
+
+namespace {
+
+enum class Leave { ClickExit, AltE, AltEDuringDrag, WindowManagerClose, AltF4 };
+
+QRgb ButtonFace()
+{
+    return QApplication::palette().color(QPalette::Button).rgb();
+}
+
+// The "&Exit" item found by its dark text on the menu bar, which spans the window's top down
+// to the client area.
+std::optional<QPoint> ExitItem(const VirtualDisplay& display, const QRect& window)
+{
+    const QRect menuBar(window.x(), window.y(), window.width(), ClientRect.y() - window.y());
+    const QImage band = display.Grab(menuBar);
+    QRect text;
+    for (int y = 0; y < band.height(); ++y)
+        for (int x = 0; x < band.width(); ++x)
+            if (qGray(band.pixel(x, y)) < 96)
+                text |= QRect(x, y, 1, 1);
+    if (text.isEmpty())
+        return std::nullopt;
+    return menuBar.topLeft() + text.center();
+}
+
+} // namespace
+
+class EndToEndWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void opensAtItsPlace_data();
+    void opensAtItsPlace();
+    void argumentsChangeNothing_data();
+    void argumentsChangeNothing();
+    void leaves_data();
+    void leaves();
+
+private:
+    VirtualDisplay display_;
+    // The window as it opens with no arguments and no window manager: its rectangle and pixels.
+    QRect plainWindow_;
+    QImage plainPicture_;
+};
+
+void EndToEndWindowTest::initTestCase()
+{
+    QString error;
+    QVERIFY2(display_.Start(&error), qPrintable(error));
+    QVERIFY(display_.MovePointer(600, 580));
+
+    Program program(display_, {});
+    const QString window = program.WaitForWindow(&error);
+    QVERIFY2(!window.isEmpty(), qPrintable(error));
+    plainWindow_ = WindowGeometry(display_, window);
+    QVERIFY(!plainWindow_.isEmpty());
+    plainPicture_ = display_.Grab(plainWindow_);
+    QVERIFY(!plainPicture_.isNull());
+}
+
+// Each case starts with the button up and the pointer off the window, where it hovers nothing.
+void EndToEndWindowTest::init()
+{
+    QVERIFY(display_.Release());
+    QVERIFY(display_.MovePointer(600, 580));
+}
+
+void EndToEndWindowTest::opensAtItsPlace_data()
+{
+    QTest::addColumn<bool>("managed");
+    QTest::newRow("no window manager") << false;
+    QTest::newRow("under openbox") << true;
+}
+
+// The window is titled Form1 and its client area, 378 x 397 below the menu bar, has its top-left
+// corner at (78, 153) also when a window manager frames it; the panes stand as laid out.
+void EndToEndWindowTest::opensAtItsPlace()
+{
+    QFETCH(bool, managed);
+    WindowManager windowManager(display_);
+    QString error;
+    if (managed)
+        QVERIFY2(windowManager.Start(&error), qPrintable(error));
+
+    Program program(display_, {});
+    const QString window = program.WaitForWindow(&error);
+    QVERIFY2(!window.isEmpty(), qPrintable(error));
+    const ToolResult title = display_.Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), window});
+    QCOMPARE(QString::fromUtf8(title.output).trimmed(), QStringLiteral("Form1"));
+
+    // The X window holds the menu bar and the client area: same left edge, width and bottom.
+    const QRect geometry = WindowGeometry(display_, window);
+    QCOMPARE(geometry.x(), ClientRect.x());
+    QCOMPARE(geometry.width(), ClientRect.width());
+    QCOMPARE(geometry.bottom(), ClientRect.bottom());
+    QVERIFY2(geometry.top() < ClientRect.top(), "no room for the menu bar above the client area");
+    // Where the client area starts is seen in its pixels: the free row 0 above the lists.
+    const QString layout = CheckFirstShowLayout(display_.Grab(ClientRect), ButtonFace());
+    QVERIFY2(layout.isEmpty(), qPrintable(layout));
+}
+
+void EndToEndWindowTest::argumentsChangeNothing_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("--foo")};
+    QTest::newRow("a file name") << QStringList{QStringLiteral("list.txt")};
+    QTest::newRow("right-to-left option") << QStringList{QStringLiteral("-reverse")};
+    QTest::newRow("geometry option") << QStringList{QStringLiteral("-geometry"), QStringLiteral("200x100+0+0")};
+    QTest::newRow("style option") << QStringList{QStringLiteral("-style"), QStringLiteral("windows")};
+    QTest::newRow("platform option") << QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen")};
+}
+
+// Arguments, Qt's own options among them, leave the window where it was with the same pixels.
+void EndToEndWindowTest::argumentsChangeNothing()
+{
+    QFETCH(QStringList, arguments);
+    Program program(display_, arguments);
+    QString error;
+    const QString window = program.WaitForWindow(&error);
+    QVERIFY2(!window.isEmpty(), qPrintable(error));
+    QCOMPARE(WindowGeometry(display_, window), plainWindow_);
+    const QString difference = WaitForScreen(display_, plainWindow_, plainPicture_, QStringLiteral("arguments"));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+void EndToEndWindowTest::leaves_data()
+{
+    QTest::addColumn<Leave>("leave");
+    QTest::addColumn<bool>("managed");
+    QTest::newRow("Exit clicked") << Leave::ClickExit << false;
+    QTest::newRow("Exit clicked under openbox") << Leave::ClickExit << true;
+    QTest::newRow("Alt+E") << Leave::AltE << true;
+    QTest::newRow("Alt+E in the middle of a drag") << Leave::AltEDuringDrag << true;
+    QTest::newRow("closed by the window manager") << Leave::WindowManagerClose << true;
+    QTest::newRow("Alt+F4 to openbox") << Leave::AltF4 << true;
+}
+
+// Every way out ends the process by itself with status 0.
+void EndToEndWindowTest::leaves()
+{
+    QFETCH(Leave, leave);
+    QFETCH(bool, managed);
+    WindowManager windowManager(display_);
+    QString error;
+    if (managed)
+        QVERIFY2(windowManager.Start(&error), qPrintable(error));
+
+    Program program(display_, {});
+    const QString window = program.WaitForWindow(&error);
+    QVERIFY2(!window.isEmpty(), qPrintable(error));
+    if (managed) {
+        // Keys reach the window once the window manager has given it the focus.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            QString::fromLatin1(
+                display_.Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).output.trimmed()),
+            window, Patience);
+    }
+
+    switch (leave) {
+    case Leave::ClickExit: {
+        const auto item = ExitItem(display_, WindowGeometry(display_, window));
+        QVERIFY2(item, "no menu item text found on the menu bar");
+        QVERIFY(display_.MovePointer(item->x(), item->y()));
+        QVERIFY(display_.Press());
+        QVERIFY(display_.Release());
+        break;
+    }
+    case Leave::AltE: QVERIFY(display_.Key(QStringLiteral("alt+e"))); break;
+    case Leave::AltEDuringDrag: {
+        // The left button goes down on the bar and stays down.
+        QVERIFY(display_.MovePointer(ClientRect.x() + FirstLeftWidth + 1, ClientRect.y() + 150));
+        QVERIFY(display_.Press());
+        const QRect bar(ClientRect.x() + FirstLeftWidth, ClientRect.y() + 150, BarWidth, 1);
+        QImage grey(bar.size(), QImage::Format_RGB32);
+        grey.fill(qRgb(128, 128, 128));
+        const QString dragging = WaitForScreen(display_, bar, grey, QStringLiteral("drag-started"));
+        QVERIFY2(dragging.isEmpty(), qPrintable(dragging));
+        QVERIFY(display_.Key(QStringLiteral("alt+e")));
+        break;
+    }
+    case Leave::WindowManagerClose:
+        QVERIFY(display_.Run(QStringLiteral("wmctrl"), {QStringLiteral("-c"), QStringLiteral("Form1")}).ok);
+        break;
+    case Leave::AltF4: QVERIFY(display_.Key(QStringLiteral("alt+F4"))); break;
+    }
+    QVERIFY2(program.WaitForCleanExit(&error), qPrintable(error));
+}
+
+QTEST_MAIN(EndToEndWindowTest)
+#include "tst_e2e_window.moc"

@@ -1,0 +1,385 @@
+// The virtual display, window manager and program that the end-to-end tests drive.
+#include "tests/e2e/x_session.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <csignal>
+#include <sys/prctl.h>
+
+namespace e2e {
+namespace {
+
+// Runs in the child between fork and exec: a test process that dies takes its Xvfb,
+// window manager and program with it instead of leaving them to the next run.
+void DieWithTest()
+{
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+}
+
+void Launch(QProcess& process, const QString& program, const QStringList& arguments,
+            const QProcessEnvironment& environment)
+{
+    process.setProcessEnvironment(environment);
+    process.setChildProcessModifier(&DieWithTest);
+    process.start(program, arguments);
+}
+
+void Stop(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(Patience)) {
+        process.kill();
+        process.waitForFinished(Patience);
+    }
+}
+
+QString Describe(const QString& program, const QStringList& arguments)
+{
+    return (QStringList{program} + arguments).join(QLatin1Char(' '));
+}
+
+QString Hex(QRgb colour)
+{
+    return QStringLiteral("#%1").arg(colour & 0xFFFFFFu, 6, 16, QLatin1Char('0'));
+}
+
+// Polls `condition` until it holds or the patience runs out; events keep flowing meanwhile.
+template <typename Condition> bool Eventually(Condition condition)
+{
+    const QDeadlineTimer deadline(Patience);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+} // namespace
+
+VirtualDisplay::~VirtualDisplay()
+{
+    Stop(server_);
+}
+
+bool VirtualDisplay::Start(QString* error)
+{
+    // -displayfd picks a free display number and writes it to our standard output once the
+    // server accepts clients; -noreset keeps it up between one program and the next.
+    server_.setStandardErrorFile(QProcess::nullDevice());
+    Launch(server_, QStringLiteral("Xvfb"),
+           {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+            QStringLiteral("640x600x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+            QStringLiteral("-noreset")},
+           QProcessEnvironment::systemEnvironment());
+    if (!server_.waitForStarted(Patience)) {
+        *error = QStringLiteral("Xvfb did not start: ") + server_.errorString();
+        return false;
+    }
+    const QDeadlineTimer deadline(Patience);
+    while (!server_.canReadLine()) {
+        if (server_.state() == QProcess::NotRunning || deadline.hasExpired()) {
+            *error = QStringLiteral("Xvfb reported no display number");
+            return false;
+        }
+        server_.waitForReadyRead(100);
+    }
+    name_ = QLatin1Char(':') + QString::fromLatin1(server_.readLine().trimmed());
+    return true;
+}
+
+QProcessEnvironment VirtualDisplay::Environment() const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QStringLiteral("DISPLAY"), name_);
+    return environment;
+}
+
+ToolResult VirtualDisplay::Run(const QString& program, const QStringList& arguments) const
+{
+    ToolResult result;
+    QProcess tool;
+    Launch(tool, program, arguments, Environment());
+    if (!tool.waitForFinished(Patience)) {
+        result.error = Describe(program, arguments) + QStringLiteral(": ") + tool.errorString();
+        tool.kill();
+        tool.waitForFinished(Patience);
+        return result;
+    }
+    result.output = tool.readAllStandardOutput();
+    result.ok = tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+    if (!result.ok)
+        result.error = Describe(program, arguments) + QStringLiteral(" failed: ") +
+                       QString::fromLocal8Bit(tool.readAllStandardError()).trimmed();
+    return result;
+}
+
+QImage VirtualDisplay::Grab(const QRect& area) const
+{
+    const QString crop = QStringLiteral("%1x%2+%3+%4").arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y());
+    const ToolResult shot =
+        Run(QStringLiteral("import"), {QStringLiteral("-silent"), QStringLiteral("-window"), QStringLiteral("root"),
+                                       QStringLiteral("-crop"), crop, QStringLiteral("ppm:-")});
+    QImage image;
+    if (!shot.ok || !image.loadFromData(shot.output, "PPM"))
+        return {};
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+bool VirtualDisplay::MovePointer(int x, int y) const
+{
+    // Not xdotool's --sync: it waits for a motion that never comes when the pointer is
+    // already there.
+    if (!Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(x), QString::number(y)}).ok)
+        return false;
+    const QByteArray there = QStringLiteral("x:%1 y:%2 ").arg(x).arg(y).toLatin1();
+    return Eventually(
+        [&] { return Run(QStringLiteral("xdotool"), {QStringLiteral("getmouselocation")}).output.startsWith(there); });
+}
+
+bool VirtualDisplay::Press() const
+{
+    return Run(QStringLiteral("xdotool"), {QStringLiteral("mousedown"), QStringLiteral("1")}).ok;
+}
+
+bool VirtualDisplay::Release() const
+{
+    return Run(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")}).ok;
+}
+
+bool VirtualDisplay::Key(const QString& keys) const
+{
+    return Run(QStringLiteral("xdotool"), {QStringLiteral("key"), keys}).ok;
+}
+
+WindowManager::~WindowManager()
+{
+    Stop(process_);
+}
+
+bool WindowManager::Start(QString* error)
+{
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_.setStandardOutputFile(QProcess::nullDevice());
+    Launch(process_, QStringLiteral("openbox"), {QStringLiteral("--sm-disable")}, display_.Environment());
+    if (!process_.waitForStarted(Patience)) {
+        *error = QStringLiteral("openbox did not start: ") + process_.errorString();
+        return false;
+    }
+    // Ready once the root window names a live check window of openbox's; an earlier one
+    // leaves the name behind with its window gone.
+    const QRegularExpression checkWindow(QStringLiteral("window id # (0x[0-9a-f]+)"));
+    const bool ready = Eventually([&] {
+        if (process_.state() != QProcess::Running)
+            return true;
+        const QString root = QString::fromLatin1(
+            display_.Run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                .output);
+        const QString id = checkWindow.match(root).captured(1);
+        return !id.isEmpty() &&
+               display_.Run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_NAME")})
+                   .output.contains("Openbox");
+    });
+    if (!ready || process_.state() != QProcess::Running) {
+        *error = QStringLiteral("openbox did not take over the screen");
+        return false;
+    }
+    return true;
+}
+
+Program::Program(const VirtualDisplay& display, const QStringList& arguments) : display_(display)
+{
+    // Its diagnostics (a sanitizer's report among them) go to the test's log.
+    process_.setProcessChannelMode(QProcess::ForwardedChannels);
+    Launch(process_, QStringLiteral(SPLITPANES_BINARY), arguments, display.Environment());
+}
+
+Program::~Program()
+{
+    Stop(process_);
+}
+
+QString Program::WaitForWindow(QString* error)
+{
+    QString window;
+    const bool shown = Eventually([&] {
+        if (process_.state() == QProcess::NotRunning)
+            return true;
+        const ToolResult found =
+            display_.Run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                     QStringLiteral("--name"), QStringLiteral("^Form1$")});
+        window = QString::fromLatin1(found.output).section(QLatin1Char('\n'), 0, 0).trimmed();
+        return !window.isEmpty();
+    });
+    if (process_.state() == QProcess::NotRunning) {
+        *error = QStringLiteral("the program ended before showing its window, status %1").arg(process_.exitCode());
+        return {};
+    }
+    if (!shown) {
+        *error = QStringLiteral("no window titled Form1 appeared");
+        return {};
+    }
+    // Painted once the left list's interior shows; the screen under an unpainted window is black.
+    const QRgb base = QGuiApplication::palette().color(QPalette::Base).rgb();
+    const QRect interior(ClientRect.x() + 80, ClientRect.y() + 180, 1, 1);
+    if (!Eventually([&] {
+            const QImage pixel = display_.Grab(interior);
+            return !pixel.isNull() && pixel.pixel(0, 0) == base;
+        })) {
+        *error = QStringLiteral("the window was never painted at the left list's place");
+        return {};
+    }
+    return window;
+}
+
+bool Program::WaitForCleanExit(QString* error)
+{
+    if (!Eventually([&] { return process_.state() == QProcess::NotRunning; })) {
+        *error = QStringLiteral("the program is still running");
+        return false;
+    }
+    if (process_.exitStatus() != QProcess::NormalExit || process_.exitCode() != 0) {
+        *error = QStringLiteral("the program ended with status %1%2")
+                     .arg(process_.exitCode())
+                     .arg(process_.exitStatus() == QProcess::CrashExit ? QStringLiteral(" (crashed)") : QString());
+        return false;
+    }
+    return true;
+}
+
+QRect WindowGeometry(const VirtualDisplay& display, const QString& window)
+{
+    const QString info =
+        QString::fromLatin1(display.Run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window}).output);
+    const auto field = [&](const char* name) {
+        const QRegularExpression pattern(QLatin1String(name) + QStringLiteral(":\\s*(-?\\d+)"));
+        return pattern.match(info).captured(1).toInt();
+    };
+    return {field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height")};
+}
+
+QString Difference(const QImage& actual, const QImage& expected, const QString& what)
+{
+    QString found;
+    if (actual.isNull())
+        found = QStringLiteral("the screen could not be read");
+    else if (actual.size() != expected.size())
+        found = QStringLiteral("picture is %1x%2, expected %3x%4")
+                    .arg(actual.width())
+                    .arg(actual.height())
+                    .arg(expected.width())
+                    .arg(expected.height());
+    else {
+        int differing = 0;
+        for (int y = 0; y < actual.height(); ++y)
+            for (int x = 0; x < actual.width(); ++x)
+                if (actual.pixel(x, y) != expected.pixel(x, y) && differing++ == 0)
+                    found = QStringLiteral("pixel (%1, %2) is %3, expected %4")
+                                .arg(x)
+                                .arg(y)
+                                .arg(Hex(actual.pixel(x, y)), Hex(expected.pixel(x, y)));
+        if (differing == 0)
+            return {};
+        found += QStringLiteral("; %1 pixels differ").arg(differing);
+    }
+    const QString stem = QDir::temp().filePath(QStringLiteral("splitpanes-e2e-") + what);
+    if (!actual.isNull())
+        actual.save(stem + QStringLiteral("-actual.png"));
+    expected.save(stem + QStringLiteral("-expected.png"));
+    return what + QStringLiteral(": ") + found + QStringLiteral(" (pictures saved as ") + stem +
+           QStringLiteral("-*.png)");
+}
+
+QString WaitForScreen(const VirtualDisplay& display, const QRect& area, const QImage& expected, const QString& what)
+{
+    QString last;
+    Eventually([&] {
+        last = Difference(display.Grab(area), expected, what);
+        return last.isEmpty();
+    });
+    return last;
+}
+
+QString CheckFirstShowLayout(const QImage& client, QRgb bar)
+{
+    if (client.size() != ClientRect.size())
+        return QStringLiteral("the client area could not be read");
+    const QRgb base = QGuiApplication::palette().color(QPalette::Base).rgb();
+    const QRgb background = client.pixel(0, 0);
+    const int width = client.width();
+    const int paneBottom = PaneTop + PaneHeight - 1;
+    const int stripTop = client.height() - StripHeight;
+
+    // Maximal runs of the list's interior colour along one row, as "first-last" pairs.
+    const auto interiorRuns = [&](int y) {
+        QStringList runs;
+        for (int x = 0; x < width; ++x) {
+            if (client.pixel(x, y) != base)
+                continue;
+            const int first = x;
+            while (x + 1 < width && client.pixel(x + 1, y) == base)
+                ++x;
+            runs << QStringLiteral("%1-%2").arg(first).arg(x);
+        }
+        return runs.join(QLatin1Char(' '));
+    };
+    const auto rowIs = [&](int y, auto accept) {
+        for (int x = 0; x < width; ++x)
+            if (!accept(client.pixel(x, y)))
+                return false;
+        return true;
+    };
+
+    for (int y = PaneTop; y <= paneBottom; ++y)
+        for (int x = FirstLeftWidth; x < FirstLeftWidth + BarWidth; ++x)
+            if (client.pixel(x, y) != bar)
+                return QStringLiteral("the bar is %1 at (%2, %3), expected %4")
+                    .arg(Hex(client.pixel(x, y)))
+                    .arg(x)
+                    .arg(y)
+                    .arg(Hex(bar));
+    // Inside each list a frame of one pixel around the interior.
+    const int middle = PaneTop + PaneHeight / 2;
+    const QString expectedRuns =
+        QStringLiteral("1-%1 %2-%3").arg(FirstLeftWidth - 2).arg(FirstLeftWidth + BarWidth + 1).arg(width - 2);
+    if (interiorRuns(middle) != expectedRuns)
+        return QStringLiteral("row %1 shows the lists' interiors at %2, expected %3")
+            .arg(middle)
+            .arg(interiorRuns(middle), expectedRuns);
+    // The first run of the interior colour down one column.
+    const auto interiorRows = [&](int x) {
+        int first = 0;
+        while (first < client.height() && client.pixel(x, first) != base)
+            ++first;
+        int last = first;
+        while (last + 1 < client.height() && client.pixel(x, last + 1) == base)
+            ++last;
+        return QStringLiteral("%1-%2").arg(first).arg(last);
+    };
+    const QString expectedRows = QStringLiteral("%1-%2").arg(PaneTop + 1).arg(paneBottom - 1);
+    for (const int x : {FirstLeftWidth / 2, (FirstLeftWidth + width) / 2})
+        if (interiorRows(x) != expectedRows)
+            return QStringLiteral("column %1 shows a list's interior on rows %2, expected %3")
+                .arg(x)
+                .arg(interiorRows(x), expectedRows);
+    const auto isBackground = [&](QRgb colour) { return colour == background; };
+    const auto isNotBackground = [&](QRgb colour) { return colour != background; };
+    if (!rowIs(0, isBackground) || !rowIs(paneBottom + 1, isBackground))
+        return QStringLiteral("rows 0 and %1 should be free").arg(paneBottom + 1);
+    if (!rowIs(stripTop, isNotBackground) || !rowIs(client.height() - 1, isNotBackground))
+        return QStringLiteral("the strip's border should run along rows %1 and %2")
+            .arg(stripTop)
+            .arg(client.height() - 1);
+    return {};
+}
+
+} // namespace e2e
