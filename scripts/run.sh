@@ -23,7 +23,9 @@ for _ in $(seq 100); do
 done
 sleep 0.5 # let the first frame reach the screen
 mkdir -p out
-import -window root -crop 540x500+0+0 out/screenshot.png
+# The window alone, menu bar and client area: with no window manager it has no frame.
+window=$(xwininfo -name Form1 | awk '/Window id:/ {print $4}')
+import -window "$window" out/screenshot.png
 kill "$program" 2>/dev/null || true
 wait "$program" 2>/dev/null || true
 echo "Ran in a virtual display; screenshot saved to out/screenshot.png"
