@@ -9,7 +9,8 @@ packages=(cmake ninja-build g++ qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dej
           xvfb xauth x11-utils imagemagick)
 if [ "${1:-run}" = test ]; then
     packages+=(xdotool openbox wmctrl libbenchmark-dev libxdamage-dev libx11-dev libxext-dev
-               clang-format time procps desktop-file-utils dpkg-dev file weston qt6-wayland)
+               clang-format time procps desktop-file-utils dpkg-dev file weston qt6-wayland
+               dbus at-spi2-core)
 fi
 
 missing=()

@@ -157,8 +157,8 @@ void IconFilesTest::resourcesHoldTheIcoImagesUnderTheirIds()
     QCOMPARE(group.left(IcoHeader), ico.left(IcoHeader));
 
     const QString script = QString::fromLatin1(ReadIconFile(QStringLiteral("splitpanes.rc")));
-    QVERIFY2(script.contains(QRegularExpression(QStringLiteral("^1 14 \"icon-group-1.bin\""),
-                                                QRegularExpression::MultilineOption)),
+    QVERIFY2(script.contains(
+                 QRegularExpression(QStringLiteral("^1 14 \"icon-group-1.bin\""), QRegularExpression::MultilineOption)),
              qPrintable(script));
 
     const std::uint32_t ids[] = {30001, 30002};
