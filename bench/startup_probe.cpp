@@ -14,6 +14,7 @@ namespace {
 
 struct Figures {
     std::vector<double> frameMs;
+    std::vector<double> cpuMs;
     std::vector<double> residentKiB;
 };
 
@@ -45,7 +46,7 @@ int main(int argc, char* argv[])
         using namespace std::chrono_literals;
         probe::Screen screen;
         std::vector<Figures> figures(programs.size());
-        std::printf("%-4s %-20s %16s %14s\n", "run", "program", "first frame ms", "idle RSS KiB");
+        std::printf("%-4s %-20s %16s %14s %14s\n", "run", "program", "first frame ms", "CPU ms", "idle RSS KiB");
         for (int run = 1; run <= runs; ++run) {
             for (std::size_t p = 0; p < programs.size(); ++p) {
                 // Let the screen settle after the previous window went away.
@@ -58,6 +59,8 @@ int main(int argc, char* argv[])
                     std::fprintf(stderr, "%s showed no complete frame\n", programs[p].c_str());
                     return 1;
                 }
+                // CPU time up to the frame: less sensitive than the wall clock to a busy machine.
+                const double cpuMs = static_cast<double>(probe::RunTimeNs(child.pid)) / 1e6;
                 const double frameMs = probe::Milliseconds(*frame - child.started).count();
                 // Idle: nothing drawn and no CPU used for a while.
                 screen.WaitQuiet(probe::ClientArea, 300ms, probe::Clock::now() + 3s);
@@ -65,8 +68,10 @@ int main(int argc, char* argv[])
                 const long resident = probe::ResidentKiB(child.pid);
                 probe::Stop(child.pid);
                 figures[p].frameMs.push_back(frameMs);
+                figures[p].cpuMs.push_back(cpuMs);
                 figures[p].residentKiB.push_back(static_cast<double>(resident));
-                std::printf("%-4d %-20s %16.1f %14ld\n", run, probe::BaseName(programs[p]).c_str(), frameMs, resident);
+                std::printf("%-4d %-20s %16.1f %14.1f %14ld\n", run, probe::BaseName(programs[p]).c_str(), frameMs,
+                            cpuMs, resident);
                 std::fflush(stdout);
             }
         }
@@ -74,14 +79,10 @@ int main(int argc, char* argv[])
         const std::string a = probe::BaseName(programs[0]);
         const std::string b = probe::BaseName(programs[1]);
         std::printf("\nmedians of %d interleaved runs\n", runs);
-        std::printf("%-22s %20s %20s %8s\n", "", a.c_str(), b.c_str(), "ratio");
-        const auto row = [](const char* name, const std::vector<double>& x, const std::vector<double>& y) {
-            const double mx = probe::Median(x);
-            const double my = probe::Median(y);
-            std::printf("%-22s %20.1f %20.1f %7.2fx\n", name, mx, my, my > 0 ? mx / my : 0.0);
-        };
-        row("first frame (ms)", figures[0].frameMs, figures[1].frameMs);
-        row("idle RSS (KiB)", figures[0].residentKiB, figures[1].residentKiB);
+        probe::PrintComparisonHeader(a, b);
+        probe::PrintComparison("first frame (ms)", figures[0].frameMs, figures[1].frameMs);
+        probe::PrintComparison("CPU to first frame (ms)", figures[0].cpuMs, figures[1].cpuMs);
+        probe::PrintComparison("idle RSS (KiB)", figures[0].residentKiB, figures[1].residentKiB);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "startup_probe: %s\n", error.what());
         return 1;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -210,6 +211,22 @@ double Median(std::vector<double> values)
     std::sort(values.begin(), values.end());
     const std::size_t middle = values.size() / 2;
     return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+void PrintComparisonHeader(const std::string& a, const std::string& b)
+{
+    std::printf("%-26s %20s %20s %9s %12s\n", "", a.c_str(), b.c_str(), "ratio", "paired");
+}
+
+void PrintComparison(const char* name, const std::vector<double>& a, const std::vector<double>& b)
+{
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (b[i] > 0)
+            ratios.push_back(a[i] / b[i]);
+    const double ma = Median(a);
+    const double mb = Median(b);
+    std::printf("%-26s %20.1f %20.1f %8.3fx %11.3fx\n", name, ma, mb, mb > 0 ? ma / mb : 0.0, Median(ratios));
 }
 
 std::string BaseName(const std::string& path)

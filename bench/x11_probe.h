@@ -76,6 +76,12 @@ std::uint64_t RunTimeNs(pid_t pid);
 void WaitCpuIdle(pid_t pid, Clock::duration interval, Clock::time_point deadline);
 
 double Median(std::vector<double> values);
+// Prints the header of a comparison of two programs' figures.
+void PrintComparisonHeader(const std::string& a, const std::string& b);
+// Prints one figure of two programs measured in turns: each one's median, the ratio of the
+// medians, and the median of the ratios of runs taken side by side (which a machine that
+// slows down and speeds up during the run disturbs less).
+void PrintComparison(const char* name, const std::vector<double>& a, const std::vector<double>& b);
 std::string BaseName(const std::string& path);
 
 } // namespace probe
