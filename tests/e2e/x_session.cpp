@@ -98,8 +98,10 @@ bool VirtualDisplay::Start(QString* error)
 QProcessEnvironment VirtualDisplay::Environment() const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    // Settings of the developer's desktop would change the pictures the tests compare.
+    for (const char* name : {"QT_QPA_PLATFORM", "QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE", "QT_SCALE_FACTOR",
+                             "QT_SCREEN_SCALE_FACTORS", "QT_FONT_DPI", "WAYLAND_DISPLAY"})
+        environment.remove(QString::fromLatin1(name));
     environment.insert(QStringLiteral("DISPLAY"), name_);
     return environment;
 }
@@ -200,7 +202,15 @@ Program::Program(const VirtualDisplay& display, const QStringList& arguments) : 
 {
     // Its diagnostics (a sanitizer's report among them) go to the test's log.
     process_.setProcessChannelMode(QProcess::ForwardedChannels);
-    Launch(process_, QStringLiteral(SPLITPANES_BINARY), arguments, display.Environment());
+    QProcessEnvironment environment = display.Environment();
+    // Read only by a sanitizer build; the exit status then also reports leaks.
+    QString leakOptions = environment.value(QStringLiteral("LSAN_OPTIONS"));
+    if (!leakOptions.isEmpty())
+        leakOptions += QLatin1Char(':');
+    environment.insert(QStringLiteral("LSAN_OPTIONS"),
+                       leakOptions +
+                           QStringLiteral("suppressions=" SPLITPANES_LEAK_SUPPRESSIONS ":print_suppressions=0"));
+    Launch(process_, QStringLiteral(SPLITPANES_BINARY), arguments, environment);
 }
 
 Program::~Program()
