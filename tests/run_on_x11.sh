@@ -11,7 +11,8 @@ if [ "${1:-}" = --accessibility ]; then
     shift
 fi
 
-start_xvfb
+# Room for the window at twice its size.
+start_xvfb 2560x1600x24
 trap stop_xvfb EXIT
 export QT_QPA_PLATFORM=xcb
 if [ $accessibility = no ]; then
