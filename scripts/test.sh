@@ -1,14 +1,31 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds everything with warnings as errors and runs every test.
-#   SPLITPANES_SANITIZE=ON  builds and tests with AddressSanitizer and UndefinedBehaviorSanitizer
+# Installs what is needed, builds everything with warnings as errors and runs every test
+# twice: in a plain build (build-test/) and under AddressSanitizer with LeakSanitizer and
+# UndefinedBehaviorSanitizer (build-asan/), where any sanitizer report fails its test.
+#   SPLITPANES_SANITIZE=OFF  only the plain build
+#   SPLITPANES_SANITIZE=ON   only the sanitizer build
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/deps.sh test
-sanitize=${SPLITPANES_SANITIZE:-OFF}
-build=build-test
-[ "$sanitize" = ON ] && build=build-asan
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPLITPANES_WERROR=ON \
-      -DSPLITPANES_SANITIZE="$sanitize" >/dev/null
-cmake --build "$build"
-ctest --test-dir "$build" --output-on-failure --timeout 600
+case "${SPLITPANES_SANITIZE:-}" in
+    OFF) builds=(OFF) ;;
+    ON) builds=(ON) ;;
+    *) builds=(OFF ON) ;;
+esac
+failed=()
+for sanitize in "${builds[@]}"; do
+    build=build-test
+    [ "$sanitize" = ON ] && build=build-asan
+    start=$SECONDS
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPLITPANES_WERROR=ON \
+          -DSPLITPANES_SANITIZE="$sanitize" >/dev/null
+    cmake --build "$build"
+    # Both builds run to the end, so that one run shows every failure.
+    ctest --test-dir "$build" --output-on-failure --timeout 600 || failed+=("$build")
+    echo "$build: built and tested in $((SECONDS - start)) s"
+done
+if [ ${#failed[@]} -gt 0 ]; then
+    echo "tests failed in: ${failed[*]}" >&2
+    exit 1
+fi
