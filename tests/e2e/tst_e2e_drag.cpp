@@ -39,9 +39,9 @@ void Resized(const QImage& source, int from, int width, QImage& target, int to, 
     }
 }
 
-// The client area `width` wide as the layout draws it with a left list `leftWidth` wide,
-// made from the picture of the freshly opened window.
-QImage LaidOut(const QImage& firstShow, int width, int leftWidth)
+// The client area `width` wide as the layout draws it with a left list `leftWidth` wide and
+// the bar in `bar`, made from the picture of the freshly opened window.
+QImage LaidOut(const QImage& firstShow, int width, int leftWidth, QRgb bar)
 {
     QImage image(width, firstShow.height(), QImage::Format_RGB32);
     const int paneBottom = PaneTop + PaneHeight - 1;
@@ -53,7 +53,7 @@ QImage LaidOut(const QImage& firstShow, int width, int leftWidth)
             width - leftWidth - BarWidth, PaneTop, paneBottom);
     for (int y = PaneTop; y <= paneBottom; ++y)
         for (int x = leftWidth; x < leftWidth + BarWidth; ++x)
-            image.setPixel(x, y, ButtonFace());
+            image.setPixel(x, y, bar);
     return image;
 }
 
@@ -82,7 +82,8 @@ private slots:
     void init();
     void dragAndDrop_data();
     void dragAndDrop();
-    void clickSnapsAfterNarrowing();
+    void clickAfterResize_data();
+    void clickAfterResize();
 
 private:
     // Opens the program and takes the picture of its freshly opened client area.
@@ -154,7 +155,8 @@ void EndToEndDragTest::dragAndDrop()
     // The press turns the bar grey where it stands.
     QVERIFY(display_.MovePointer(ClientRect.x() + GrabX, ClientRect.y() + GrabY));
     QVERIFY(display_.Press());
-    QString difference = WaitForScreen(display_, ClientRect, Dragging(firstShow, FirstLeftWidth), "pressed");
+    QString difference =
+        WaitForScreen(display_, ClientRect, Dragging(firstShow, FirstLeftWidth), QStringLiteral("pressed"));
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 
     for (qsizetype step = 0; step < path.size(); ++step) {
@@ -167,15 +169,26 @@ void EndToEndDragTest::dragAndDrop()
     }
 
     QVERIFY(display_.Release());
-    difference = WaitForScreen(display_, ClientRect, LaidOut(firstShow, ClientRect.width(), leftWidth),
+    difference = WaitForScreen(display_, ClientRect, LaidOut(firstShow, ClientRect.width(), leftWidth, ButtonFace()),
                                QStringLiteral("dropped-at-%1").arg(path.last()));
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
-// A click on the bar, with no move, still drops it: in a window made narrower than the bar's
-// place allows, the left list snaps to the client width less 60.
-void EndToEndDragTest::clickSnapsAfterNarrowing()
+void EndToEndDragTest::clickAfterResize_data()
 {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("leftWidth");
+    QTest::newRow("narrowed past the bar's place: snaps to the width less 60") << 200 << 140;
+    QTest::newRow("widened: the left list keeps its width") << 560 << FirstLeftWidth;
+}
+
+// Resizing keeps the left list's width and gives the right list the rest. A click on the bar,
+// with no move, still drops it and chooses the left list's width again from where it stands.
+void EndToEndDragTest::clickAfterResize()
+{
+    QFETCH(int, width);
+    QFETCH(int, leftWidth);
+
     Program program(display_, {});
     QString error;
     const QString window = program.WaitForWindow(&error);
@@ -184,23 +197,24 @@ void EndToEndDragTest::clickSnapsAfterNarrowing()
     const QString layout = CheckFirstShowLayout(firstShow, ButtonFace());
     QVERIFY2(layout.isEmpty(), qPrintable(layout));
 
-    constexpr int NarrowWidth = 200;
     const QRect frame = WindowGeometry(display_, window);
     QVERIFY(display_
-                .Run(QStringLiteral("xdotool"), {QStringLiteral("windowsize"), window, QString::number(NarrowWidth),
-                                                 QString::number(frame.height())})
+                .Run(QStringLiteral("xdotool"),
+                     {QStringLiteral("windowsize"), window, QString::number(width), QString::number(frame.height())})
                 .ok);
-    const QRect narrowClient(ClientRect.topLeft(), QSize(NarrowWidth, ClientRect.height()));
-    // Resizing keeps the left list's width; the right list takes what is left.
-    QString difference = WaitForScreen(display_, narrowClient, LaidOut(firstShow, NarrowWidth, FirstLeftWidth),
-                                       QStringLiteral("narrowed"));
+    const QRect client(ClientRect.topLeft(), QSize(width, ClientRect.height()));
+    QString difference = WaitForScreen(display_, client, LaidOut(firstShow, width, FirstLeftWidth, ButtonFace()),
+                                       QStringLiteral("resized"));
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 
     QVERIFY(display_.MovePointer(ClientRect.x() + GrabX, ClientRect.y() + GrabY));
     QVERIFY(display_.Press());
+    difference =
+        WaitForScreen(display_, client, LaidOut(firstShow, width, FirstLeftWidth, MidGrey), QStringLiteral("pressed"));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QVERIFY(display_.Release());
-    difference = WaitForScreen(display_, narrowClient, LaidOut(firstShow, NarrowWidth, NarrowWidth - 60),
-                               QStringLiteral("snapped"));
+    difference =
+        WaitForScreen(display_, client, LaidOut(firstShow, width, leftWidth, ButtonFace()), QStringLiteral("clicked"));
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
