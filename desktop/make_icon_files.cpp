@@ -54,14 +54,16 @@ std::string GroupFileName()
 }
 
 // Resource type 3 is an icon image, 14 an icon group: written by number so that the
-// images keep the ids given here.
-std::string ResourceScript(std::span<const forms::IconImage> images)
+// images keep the ids given here. The files are named by full path, which every resource
+// compiler finds wherever it runs.
+std::string ResourceScript(const std::filesystem::path& directory, std::span<const forms::IconImage> images)
 {
+    const auto quoted = [&](const std::string& name) { return '"' + (directory / name).generic_string() + '"'; };
     std::string script = "// The program file's icon, written at build time from the window icon's pixels.\n";
     for (std::size_t i = 0; i < images.size(); ++i)
-        script += std::to_string(ImageIds[i]) + " 3 \"" + ImageFileName(ImageIds[i]) + "\" // " +
+        script += std::to_string(ImageIds[i]) + " 3 " + quoted(ImageFileName(ImageIds[i])) + " // " +
                   std::to_string(images[i].size) + " x " + std::to_string(images[i].size) + "\n";
-    script += std::to_string(IconGroupId) + " 14 \"" + GroupFileName() + "\"\n";
+    script += std::to_string(IconGroupId) + " 14 " + quoted(GroupFileName()) + "\n";
     return script;
 }
 
@@ -87,7 +89,8 @@ int main(int argc, char** argv)
         written = written && WritePng(directory / ("splitpanes-" + std::to_string(images[i].size) + ".png"), images[i]);
     }
     written = written && WriteFile(directory / GroupFileName(), desktop::IconGroupDirectory(images, ImageIds));
-    written = written && WriteText(directory / "splitpanes.rc", ResourceScript(images));
+    written =
+        written && WriteText(directory / "splitpanes.rc", ResourceScript(std::filesystem::absolute(directory), images));
     if (!written) {
         std::fprintf(stderr, "make_icon_files: cannot write the icon files in %s\n", directory.string().c_str());
         return 1;

@@ -157,8 +157,8 @@ void IconFilesTest::resourcesHoldTheIcoImagesUnderTheirIds()
     QCOMPARE(group.left(IcoHeader), ico.left(IcoHeader));
 
     const QString script = QString::fromLatin1(ReadIconFile(QStringLiteral("splitpanes.rc")));
-    QVERIFY2(script.contains(
-                 QRegularExpression(QStringLiteral("^1 14 \"icon-group-1.bin\""), QRegularExpression::MultilineOption)),
+    QVERIFY2(script.contains(QRegularExpression(QStringLiteral("^1 14 \"[^\"]*/icon-group-1.bin\""),
+                                                QRegularExpression::MultilineOption)),
              qPrintable(script));
 
     const std::uint32_t ids[] = {30001, 30002};
@@ -173,7 +173,7 @@ void IconFilesTest::resourcesHoldTheIcoImagesUnderTheirIds()
         const QString image = QStringLiteral("icon-%1.dib").arg(id);
         QCOMPARE(ReadIconFile(image), ico.mid(U32(ico, entry + 12), U32(ico, entry + 8)));
         // Resource type 3 is an icon image.
-        QVERIFY2(script.contains(QRegularExpression(QStringLiteral("^%1 3 \"%2\"").arg(id).arg(image),
+        QVERIFY2(script.contains(QRegularExpression(QStringLiteral("^%1 3 \"[^\"]*/%2\"").arg(id).arg(image),
                                                     QRegularExpression::MultilineOption)),
                  qPrintable(script));
     }
