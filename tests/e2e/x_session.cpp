@@ -202,15 +202,7 @@ Program::Program(const VirtualDisplay& display, const QStringList& arguments) : 
 {
     // Its diagnostics (a sanitizer's report among them) go to the test's log.
     process_.setProcessChannelMode(QProcess::ForwardedChannels);
-    QProcessEnvironment environment = display.Environment();
-    // Read only by a sanitizer build; the exit status then also reports leaks.
-    QString leakOptions = environment.value(QStringLiteral("LSAN_OPTIONS"));
-    if (!leakOptions.isEmpty())
-        leakOptions += QLatin1Char(':');
-    environment.insert(QStringLiteral("LSAN_OPTIONS"),
-                       leakOptions +
-                           QStringLiteral("suppressions=" SPLITPANES_LEAK_SUPPRESSIONS ":print_suppressions=0"));
-    Launch(process_, QStringLiteral(SPLITPANES_BINARY), arguments, environment);
+    Launch(process_, QStringLiteral(SPLITPANES_BINARY), arguments, display.Environment());
 }
 
 Program::~Program()
