@@ -17,9 +17,21 @@
 #include <QWindow>
 
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SPLITPANES_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SPLITPANES_SANITIZED 1
+#endif
+#endif
+#ifdef SPLITPANES_SANITIZED
+#include <sanitizer/common_interface_defs.h>
+#endif
 
 namespace {
 
@@ -469,6 +481,22 @@ std::vector<Step> Shrink(std::vector<Step> steps, bool whole, const std::string&
     return steps;
 }
 
+// The sequence being played, for a sanitizer's report that ends the process before the
+// test can say which sequence it was.
+quint32 playingSeed = 0;
+const std::vector<Step>* playing = nullptr;
+
+[[maybe_unused]] void ReportPlayingSequence()
+{
+    std::fprintf(stderr,
+                 "in the sequence of seed %u (replay alone: SPLITPANES_RANDOM_SEED=%u "
+                 "SPLITPANES_RANDOM_SEQUENCES=1):\n",
+                 playingSeed, playingSeed);
+    if (playing != nullptr)
+        for (std::size_t i = 0; i < playing->size(); ++i)
+            std::fprintf(stderr, "  %zu. %s\n", i + 1, Describe((*playing)[i]).c_str());
+}
+
 quint32 SettingOr(const char* name, quint32 fallback)
 {
     bool ok = false;
@@ -491,6 +519,10 @@ void RandomEventsTest::randomSequences()
     const quint32 sequences = SettingOr("SPLITPANES_RANDOM_SEQUENCES", 3000);
     qInfo("seed %u, %u sequences (SPLITPANES_RANDOM_SEED, SPLITPANES_RANDOM_SEQUENCES)", seed, sequences);
 
+#ifdef SPLITPANES_SANITIZED
+    __sanitizer_set_death_callback(ReportPlayingSequence);
+#endif
+
     std::size_t steps = 0;
     for (quint32 n = 0; n < sequences; ++n) {
         // Each sequence has a seed of its own, so that one sequence replays alone.
@@ -498,7 +530,10 @@ void RandomEventsTest::randomSequences()
         Generator generator(sequenceSeed);
         const std::vector<Step> sequence = generator.Sequence();
         steps += sequence.size();
+        playingSeed = sequenceSeed;
+        playing = &sequence;
         const auto failure = Play(sequence, generator.Whole());
+        playing = nullptr;
         if (!failure)
             continue;
 
