@@ -86,8 +86,9 @@ private slots:
     void clickAfterResize();
 
 private:
-    // Opens the program and takes the picture of its freshly opened client area.
-    QString Open(Program& program, QImage* firstShow);
+    // Waits for the program's window and takes the picture of its freshly opened client
+    // area; empty on success, else what went wrong.
+    QString Open(Program& program, QImage* firstShow, QString* window = nullptr);
 
     VirtualDisplay display_;
 };
@@ -104,11 +105,14 @@ void EndToEndDragTest::init()
     QVERIFY(display_.MovePointer(600, 580));
 }
 
-QString EndToEndDragTest::Open(Program& program, QImage* firstShow)
+QString EndToEndDragTest::Open(Program& program, QImage* firstShow, QString* window)
 {
     QString error;
-    if (program.WaitForWindow(&error).isEmpty())
+    const QString id = program.WaitForWindow(&error);
+    if (id.isEmpty())
         return error;
+    if (window != nullptr)
+        *window = id;
     *firstShow = display_.Grab(ClientRect);
     return CheckFirstShowLayout(*firstShow, ButtonFace());
 }
@@ -190,12 +194,10 @@ void EndToEndDragTest::clickAfterResize()
     QFETCH(int, leftWidth);
 
     Program program(display_, {});
-    QString error;
-    const QString window = program.WaitForWindow(&error);
-    QVERIFY2(!window.isEmpty(), qPrintable(error));
-    const QImage firstShow = display_.Grab(ClientRect);
-    const QString layout = CheckFirstShowLayout(firstShow, ButtonFace());
-    QVERIFY2(layout.isEmpty(), qPrintable(layout));
+    QImage firstShow;
+    QString window;
+    const QString opened = Open(program, &firstShow, &window);
+    QVERIFY2(opened.isEmpty(), qPrintable(opened));
 
     const QRect frame = WindowGeometry(display_, window);
     QVERIFY(display_
