@@ -129,8 +129,9 @@ QImage VirtualDisplay::Grab(const QRect& area) const
 {
     const QString crop = QStringLiteral("%1x%2+%3+%4").arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y());
     const ToolResult shot =
-        Run(QStringLiteral("import"), {QStringLiteral("-silent"), QStringLiteral("-window"), QStringLiteral("root"),
-                                       QStringLiteral("-crop"), crop, QStringLiteral("ppm:-")});
+        Run(QStringLiteral("import"),
+            {QStringLiteral("-silent"), QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"),
+             crop, QStringLiteral("-depth"), QStringLiteral("8"), QStringLiteral("ppm:-")});
     QImage image;
     if (!shot.ok || !image.loadFromData(shot.output, "PPM"))
         return {};
