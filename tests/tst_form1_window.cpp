@@ -177,9 +177,9 @@ void Form1WindowTest::dragMovesOnlyTheBarUntilTheDrop()
 
     // The pointer's X, as the bar receives it, is measured from the bar's edge as last set.
     QTest::mouseMove(window.Bar(), QPoint(41, 100)); // 206 in the client
-    QCOMPARE(window.Bar()->geometry(), QRect(206, 1, 3, 374));
+    QTRY_COMPARE(window.Bar()->geometry(), QRect(206, 1, 3, 374));
     QTest::mouseMove(window.Bar(), QPoint(-100, 100)); // 106 in the client
-    QCOMPARE(window.Bar()->x(), 106);
+    QTRY_COMPARE(window.Bar()->x(), 106);
     QCOMPARE(window.LeftList()->geometry(), left);
     QCOMPARE(window.RightList()->geometry(), right);
     QCOMPARE(window.BarPixel(), qRgb(128, 128, 128));

@@ -8,6 +8,8 @@
 #include <QBitmap>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFrame>
 #include <QIcon>
 #include <QImage>
@@ -17,6 +19,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QResizeEvent>
+#include <QTimer>
 
 #include <algorithm>
 #include <array>
@@ -249,19 +252,35 @@ QAccessibleInterface* AccessibleInterfaceFor(const QString&, QObject* object)
 
 } // namespace
 
+// When a control's new place reaches the screen.
+enum class MovePacing { Immediate, OncePerFrame };
+
 // One child control: the exact geometry the program set, shown at whole pixels.
 class QtControl final : public Control {
 public:
-    QtControl(const ControlDefinition& definition, QWidget* widget)
-        : definition_(definition), widget_(widget), left_(TwipsToPixels(definition.rect.left)),
+    QtControl(const ControlDefinition& definition, QWidget* widget, const MovePacing& pacing)
+        : definition_(definition), widget_(widget), pacing_(pacing), left_(TwipsToPixels(definition.rect.left)),
           top_(TwipsToPixels(definition.rect.top)), width_(TwipsToPixels(definition.rect.width)),
           height_(TwipsToPixels(definition.rect.height))
     {
+        frameTimer_.setSingleShot(true);
+        frameTimer_.setTimerType(Qt::PreciseTimer);
+        frameTimer_.callOnTimeout([this] {
+            if (pending_)
+                Apply(*pending_);
+        });
         Show();
     }
 
     const ControlDefinition& Definition() const { return definition_; }
     QWidget* Widget() const { return widget_; }
+
+    // Shows a move still waiting for its frame.
+    void ShowPending()
+    {
+        if (pending_)
+            Apply(*pending_);
+    }
 
     Single Left() const override { return left_; }
     Single Top() const override { return top_; }
@@ -318,16 +337,37 @@ private:
         const int y0 = ToDisplayPixel(top_);
         const int x1 = ToDisplayPixel(double{left_} + double{width_});
         const int y1 = ToDisplayPixel(double{top_} + double{height_});
+        const QRect rect(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+        if (pacing_ == MovePacing::OncePerFrame && lastShown_.isValid() && lastShown_.elapsed() < FrameMs) {
+            pending_ = rect;
+            if (!frameTimer_.isActive())
+                frameTimer_.start(static_cast<int>(FrameMs - lastShown_.elapsed()));
+            return;
+        }
+        Apply(rect);
+    }
+
+    void Apply(const QRect& rect)
+    {
+        frameTimer_.stop();
+        pending_.reset();
+        lastShown_.start();
         const int shownWidth = widget_->width();
-        widget_->setGeometry(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+        widget_->setGeometry(rect);
         if (widthReporter_ != nullptr && widget_->width() != shownWidth) {
             QAccessibleValueChangeEvent change(widthReporter_, widget_->width());
             QAccessible::updateAccessibility(&change);
         }
     }
 
+    static constexpr qint64 FrameMs = 16;
+
     const ControlDefinition& definition_;
     QWidget* widget_;
+    const MovePacing& pacing_;
+    std::optional<QRect> pending_;
+    QElapsedTimer lastShown_;
+    QTimer frameTimer_;
     Single left_;
     Single top_;
     Single width_;
@@ -409,6 +449,7 @@ struct QtForm::Impl {
     FormEvents* events = nullptr;
     bool loaded = false;
     bool unloaded = false;
+    MovePacing pacing = MovePacing::Immediate;
 
     bool Delivering() const { return events != nullptr && loaded && !unloaded; }
 
@@ -439,6 +480,10 @@ struct QtForm::Impl {
         if (!self.Delivering())
             return;
         const auto& control = *static_cast<const QtControl*>(controlContext);
+        // A press or release is handled with every control shown where the program put it.
+        if (kind != MouseEventKind::Move)
+            for (const auto& each : self.controls)
+                each->ShowPending();
         // Measured from the edges the program last set, so that Left + X is exactly the
         // pointer's position in the client area, wherever the pointer is.
         const QPoint origin = control.Widget()->pos();
@@ -448,7 +493,12 @@ struct QtForm::Impl {
         args.Shift = ShiftState(event.modifiers());
         args.X = static_cast<Single>((origin.x() + pointer.x()) - double{control.Left()});
         args.Y = static_cast<Single>((origin.y() + pointer.y()) - double{control.Top()});
+        // Moves made while a pointer motion is handled are shown at most once a display frame:
+        // a mouse reports several motions a frame, and each shown move repaints the strips it
+        // uncovers. The geometry the program set is kept and read back at once.
+        self.pacing = kind == MouseEventKind::Move ? MovePacing::OncePerFrame : MovePacing::Immediate;
         self.events->Mouse(kind, control.Definition().name, args);
+        self.pacing = MovePacing::Immediate;
     }
 
     static void MenuChosen(void* context, int item)
@@ -500,7 +550,7 @@ QtForm::QtForm(const FormDefinition& definition) : impl_(std::make_unique<Impl>(
         widget->setObjectName(QString::fromUtf8(control.name.data(), static_cast<qsizetype>(control.name.size())));
         widget->setAccessibleName(
             QString::fromUtf8(control.accessibleName.data(), static_cast<qsizetype>(control.accessibleName.size())));
-        d.controls[i] = std::make_unique<QtControl>(control, widget);
+        d.controls[i] = std::make_unique<QtControl>(control, widget, d.pacing);
         if (control.handlesMouse)
             if (auto* box = dynamic_cast<PictureBox*>(widget))
                 box->SetMouseSink(&Impl::Mouse, &d, d.controls[i].get());
@@ -552,7 +602,25 @@ struct Application::Impl {
     int argc = 1;
     char name[16] = "splitpanes";
     char* argv[2] = {name, nullptr};
+    bool prepared = LeaveOutUnused();
     QApplication application{argc, argv};
+
+    // Turns off, before Qt starts, what Qt would set up and the program never uses.
+    static bool LeaveOutUnused()
+    {
+        // The menu bar is the window's own: Qt does not ask the desktop for a global one over D-Bus.
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+        // No control takes text, so no input method is loaded.
+        qputenv("QT_IM_MODULE", "none");
+        // Qt's own event loop instead of GLib's.
+        qputenv("QT_NO_GLIB", "1");
+        // With no session bus, the accessibility bridge would try to start one (dbus-launch); it fails at once instead.
+        const QString runtimeDir = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") &&
+            (runtimeDir.isEmpty() || !QFileInfo::exists(runtimeDir + QLatin1String("/bus"))))
+            qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+        return true;
+    }
 };
 
 Application::Application() : impl_(std::make_unique<Impl>()) {}
