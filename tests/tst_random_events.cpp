@@ -510,26 +510,51 @@ class RandomEventsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void randomSequences_data();
     void randomSequences();
+    void cleanupTestCase();
+
+private:
+    quint32 seed_ = 0;
+    quint32 sequences_ = 0;
+    std::size_t steps_ = 0;
 };
 
-void RandomEventsTest::randomSequences()
+void RandomEventsTest::initTestCase()
 {
-    const quint32 seed = SettingOr("SPLITPANES_RANDOM_SEED", QRandomGenerator::global()->generate());
-    const quint32 sequences = SettingOr("SPLITPANES_RANDOM_SEQUENCES", 3000);
-    qInfo("seed %u, %u sequences (SPLITPANES_RANDOM_SEED, SPLITPANES_RANDOM_SEQUENCES)", seed, sequences);
-
+    seed_ = SettingOr("SPLITPANES_RANDOM_SEED", QRandomGenerator::global()->generate());
+    sequences_ = SettingOr("SPLITPANES_RANDOM_SEQUENCES", 3000);
+    qInfo("seed %u, %u sequences (SPLITPANES_RANDOM_SEED, SPLITPANES_RANDOM_SEQUENCES)", seed_, sequences_);
 #ifdef SPLITPANES_SANITIZED
     __sanitizer_set_death_callback(ReportPlayingSequence);
 #endif
+}
 
-    std::size_t steps = 0;
-    for (quint32 n = 0; n < sequences; ++n) {
+// In batches, each well inside the time Qt Test allows one row, however many sequences a
+// run asks for.
+void RandomEventsTest::randomSequences_data()
+{
+    QTest::addColumn<quint32>("first");
+    QTest::addColumn<quint32>("count");
+    constexpr quint32 Batch = 500;
+    for (quint32 first = 0; first < sequences_; first += Batch) {
+        const quint32 count = std::min(Batch, sequences_ - first);
+        QTest::addRow("sequences %u to %u", first + 1, first + count) << first << count;
+    }
+}
+
+void RandomEventsTest::randomSequences()
+{
+    QFETCH(quint32, first);
+    QFETCH(quint32, count);
+
+    for (quint32 n = first; n < first + count; ++n) {
         // Each sequence has a seed of its own, so that one sequence replays alone.
-        const quint32 sequenceSeed = seed + n;
+        const quint32 sequenceSeed = seed_ + n;
         Generator generator(sequenceSeed);
         const std::vector<Step> sequence = generator.Sequence();
-        steps += sequence.size();
+        steps_ += sequence.size();
         playingSeed = sequenceSeed;
         playing = &sequence;
         const auto failure = Play(sequence, generator.Whole());
@@ -550,7 +575,11 @@ void RandomEventsTest::randomSequences()
             report += "after step " + std::to_string(shown->step + 1) + ": " + shown->detail;
         QFAIL(report.c_str());
     }
-    qInfo("%u sequences, %zu steps", sequences, steps);
+}
+
+void RandomEventsTest::cleanupTestCase()
+{
+    qInfo("seed %u: %u sequences, %zu steps", seed_, sequences_, steps_);
 }
 
 QTEST_MAIN(RandomEventsTest)
