@@ -164,33 +164,54 @@ bool VirtualDisplay::Key(const QString& keys) const
     return Run(QStringLiteral("xdotool"), {QStringLiteral("key"), keys}).ok;
 }
 
+namespace {
+
+// The window through which openbox shows that it manages the screen, named on the root window.
+QString CheckWindow(const VirtualDisplay& display)
+{
+    static const QRegularExpression id(QStringLiteral("window id # (0x[0-9a-f]+)"));
+    const ToolResult root =
+        display.Run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+    return id.match(QString::fromLatin1(root.output)).captured(1);
+}
+
+bool WindowExists(const VirtualDisplay& display, const QString& window)
+{
+    return display.Run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window}).ok;
+}
+
+} // namespace
+
 WindowManager::~WindowManager()
 {
+    if (process_.state() == QProcess::NotRunning)
+        return;
+    const QString check = CheckWindow(display_);
     Stop(process_);
+    // Gone from the server too, not only as a process: a window mapped while the server still
+    // counts the old one as the manager would wait for it forever.
+    if (!check.isEmpty())
+        Eventually([&] { return !WindowExists(display_, check); });
 }
 
 bool WindowManager::Start(QString* error)
 {
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process_.setStandardOutputFile(QProcess::nullDevice());
-    Launch(process_, QStringLiteral("openbox"), {QStringLiteral("--sm-disable")}, display_.Environment());
+    // openbox runs the --startup command once it has taken over the screen; its output
+    // comes to us.
+    static constexpr char Ready[] = "window manager ready";
+    Launch(
+        process_, QStringLiteral("openbox"),
+        {QStringLiteral("--sm-disable"), QStringLiteral("--startup"), QStringLiteral("echo ") + QLatin1String(Ready)},
+        display_.Environment());
     if (!process_.waitForStarted(Patience)) {
         *error = QStringLiteral("openbox did not start: ") + process_.errorString();
         return false;
     }
-    // Ready once the root window names a live check window of openbox's; an earlier one
-    // leaves the name behind with its window gone.
-    const QRegularExpression checkWindow(QStringLiteral("window id # (0x[0-9a-f]+)"));
+    QByteArray output;
     const bool ready = Eventually([&] {
-        if (process_.state() != QProcess::Running)
-            return true;
-        const QString root = QString::fromLatin1(
-            display_.Run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                .output);
-        const QString id = checkWindow.match(root).captured(1);
-        return !id.isEmpty() &&
-               display_.Run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_NAME")})
-                   .output.contains("Openbox");
+        output += process_.readAllStandardOutput();
+        return output.contains(Ready) || process_.state() != QProcess::Running;
     });
     if (!ready || process_.state() != QProcess::Running) {
         *error = QStringLiteral("openbox did not take over the screen");
@@ -228,7 +249,13 @@ QString Program::WaitForWindow(QString* error)
         return {};
     }
     if (!shown) {
-        *error = QStringLiteral("no window titled Form1 appeared");
+        const bool unmapped = !display_
+                                   .Run(QStringLiteral("xdotool"),
+                                        {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Form1$")})
+                                   .output.trimmed()
+                                   .isEmpty();
+        *error = unmapped ? QStringLiteral("the window titled Form1 was never mapped")
+                          : QStringLiteral("no window titled Form1 appeared");
         return {};
     }
     // Painted once the left list's interior shows; the screen under an unpainted window is black.
