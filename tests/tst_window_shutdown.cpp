@@ -138,13 +138,15 @@ void WindowShutdownTest::endsInTheMiddleOfADrag()
 
     // The drag is left as it was, and nothing reaches the handlers any more.
     const ui::FormState state = window.form1.State();
-    const QRect bar = window.Bar()->geometry();
+    // Where the program last put the bar; the screen may still be catching up with it.
+    forms::Control& bar = window.form.ControlNamed(ui::Splitter);
+    const QRectF barPlace(bar.Left(), bar.Top(), bar.Width(), bar.Height());
     QTest::mouseMove(window.Bar(), QPoint(80, 100));
     QTest::mouseRelease(window.Bar(), Qt::LeftButton, {}, QPoint(80, 100));
     window.ResizeClient(200, 200);
     QCoreApplication::processEvents();
     QCOMPARE(window.form1.State(), state);
-    QCOMPARE(window.Bar()->geometry(), bar);
+    QCOMPARE(QRectF(bar.Left(), bar.Top(), bar.Width(), bar.Height()), barPlace);
 }
 
 // The window's owner may let it go as soon as "&Exit" is chosen: the close still pending
