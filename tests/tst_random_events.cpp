@@ -2,6 +2,7 @@
 // events, resizes, clicks and closes, and checks after every step what must always hold.
 // Seeded: SPLITPANES_RANDOM_SEED and SPLITPANES_RANDOM_SEQUENCES replay or widen a run, and
 // a failure is shrunk to the shortest sequence that still shows it.
+#include "tests/test_printing.h"
 #include "toolkit/qt_form.h"
 #include "ui/form1.h"
 #include "ui/form1_definition.h"
@@ -18,6 +19,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -240,10 +242,8 @@ std::string Text(const QRect& r)
 
 std::string Text(const ui::FormState& s)
 {
-    return "{PaneTop " + std::to_string(s.PaneTop) + ", PaneLeft " + std::to_string(s.PaneLeft) + ", RightLeft " +
-           std::to_string(s.RightLeft) + ", LeftWidth " + std::to_string(s.LeftWidth) + ", RightWidth " +
-           std::to_string(s.RightWidth) + ", PaneHeight " + std::to_string(s.PaneHeight) + ", DragX " +
-           std::to_string(s.DragX) + "}";
+    const std::unique_ptr<char[]> text(ui::toString(s));
+    return text.get();
 }
 
 struct Failure {
