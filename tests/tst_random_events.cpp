@@ -228,16 +228,21 @@ struct Box {
     friend bool operator==(const Box&, const Box&) = default;
 };
 
+// Built by appending: GCC 12 at -O3 warns falsely on a chain of string + starting with a literal.
 std::string Text(const Box& b)
 {
-    return "{" + Number(double{b.left}) + ", " + Number(double{b.top}) + ", " + Number(double{b.width}) + " x " +
-           Number(double{b.height}) + "}";
+    std::string text("{");
+    text.append(Number(double{b.left})).append(", ").append(Number(double{b.top})).append(", ");
+    text.append(Number(double{b.width})).append(" x ").append(Number(double{b.height})).append("}");
+    return text;
 }
 
 std::string Text(const QRect& r)
 {
-    return "{" + std::to_string(r.x()) + ", " + std::to_string(r.y()) + ", " + std::to_string(r.width()) + " x " +
-           std::to_string(r.height()) + "}";
+    std::string text("{");
+    text.append(std::to_string(r.x())).append(", ").append(std::to_string(r.y())).append(", ");
+    text.append(std::to_string(r.width())).append(" x ").append(std::to_string(r.height())).append("}");
+    return text;
 }
 
 std::string Text(const ui::FormState& s)
