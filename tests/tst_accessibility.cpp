@@ -2,6 +2,7 @@
 // offscreen platform and on X11 with a screen reader's bus: the names and roles of the lists,
 // the bar and the strip, and the bar's value, the left list's width, announced at each drop
 // and at no other time.
+#include "tests/live_window.h"
 #include "toolkit/qt_form.h"
 #include "ui/form1.h"
 #include "ui/form1_definition.h"
@@ -14,22 +15,6 @@
 #include <vector>
 
 namespace {
-
-struct LiveWindow {
-    forms::QtForm form{ui::Form1Definition()};
-    ui::Form1 form1{form};
-
-    LiveWindow() { form.SetEvents(form1); }
-
-    void Open()
-    {
-        form.RaiseLoad();
-        form.Show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.Window()));
-    }
-
-    QWidget* Bar() const { return form.Widget(ui::Splitter); }
-};
 
 // Records the value changes that reach assistive technology while it lives on the stack.
 class ValueChangeLog {

@@ -2,6 +2,7 @@
 // scale: the same layout in logical pixels as at scale 1, panes that meet on screen without
 // gap or overlap in device pixels, a split cursor scaled by a whole factor only, and the
 // icon image that fits best.
+#include "tests/live_window.h"
 #include "tests/test_printing.h"
 #include "toolkit/qt_form.h"
 #include "ui/form1.h"
@@ -24,40 +25,6 @@ qreal Scale()
 {
     return qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble();
 }
-
-struct LiveWindow {
-    forms::QtForm form{ui::Form1Definition()};
-    ui::Form1 form1{form};
-
-    LiveWindow() { form.SetEvents(form1); }
-
-    void Open()
-    {
-        form.RaiseLoad();
-        form.Show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.Window()));
-    }
-
-    QWidget* Bar() const { return form.Widget(ui::Splitter); }
-    QWidget* Client() const { return form.ClientArea(); }
-
-    void ResizeClient(QSize size)
-    {
-        const int menuHeight = form.Window()->height() - Client()->height();
-        form.Window()->resize(size.width(), size.height() + menuHeight);
-        QTRY_COMPARE(Client()->size(), size);
-    }
-
-    // A drag from the bar's edge by moveBy pixels, dropped there.
-    void DragBy(int moveBy)
-    {
-        if (moveBy == 0)
-            return;
-        QTest::mousePress(Bar(), Qt::LeftButton, {}, QPoint(1, 100));
-        QTest::mouseMove(Bar(), QPoint(moveBy, 100));
-        QTest::mouseRelease(Bar(), Qt::LeftButton, {}, QPoint(0, 100));
-    }
-};
 
 // Client sizes and drags, and the left list's width that they leave.
 void LayoutRows()
@@ -135,6 +102,16 @@ QImage DataImage(const forms::IconImage& data)
     return image;
 }
 
+// A drag from the bar's edge by moveBy pixels, dropped there.
+void DragBy(const LiveWindow& window, int moveBy)
+{
+    if (moveBy == 0)
+        return;
+    QTest::mousePress(window.Bar(), Qt::LeftButton, {}, QPoint(1, 100));
+    QTest::mouseMove(window.Bar(), QPoint(moveBy, 100));
+    QTest::mouseRelease(window.Bar(), Qt::LeftButton, {}, QPoint(0, 100));
+}
+
 } // namespace
 
 class DisplayScalesTest : public QObject {
@@ -171,7 +148,8 @@ void DisplayScalesTest::sameLayoutInLogicalPixels()
     window.Open();
     QCOMPARE(window.Client()->mapToGlobal(QPoint(0, 0)), QPoint(78, 153));
     window.ResizeClient(client);
-    window.DragBy(moveBy);
+    QTRY_COMPARE(window.Client()->size(), client);
+    DragBy(window, moveBy);
 
     const int W = client.width();
     const int H = client.height();
@@ -217,7 +195,8 @@ void DisplayScalesTest::panesMeetOnScreen()
     window.Client()->setAutoFillBackground(true);
     window.Open();
     window.ResizeClient(client);
-    window.DragBy(moveBy);
+    QTRY_COMPARE(window.Client()->size(), client);
+    DragBy(window, moveBy);
 
     // The client area covers its logical width in whole device pixels.
     const qreal scale = Scale();

@@ -1,5 +1,6 @@
 // The real window on Qt's offscreen platform: what it holds when it opens, how it lays out
 // through resizes, and a drag and the exit command through real Qt events.
+#include "tests/live_window.h"
 #include "tests/test_printing.h"
 #include "toolkit/qt_form.h"
 #include "ui/form1.h"
@@ -14,34 +15,11 @@
 
 namespace {
 
-// The window as the program builds it, with its events going to the handlers.
-struct LiveWindow {
-    forms::QtForm form{ui::Form1Definition()};
-    ui::Form1 form1{form};
-
-    LiveWindow() { form.SetEvents(form1); }
-
-    void Open()
-    {
-        form.RaiseLoad();
-        form.Show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.Window()));
-    }
-
-    QWidget* Bar() const { return form.Widget(ui::Splitter); }
-    QWidget* LeftList() const { return form.Widget(ui::lstpers); }
-    QWidget* RightList() const { return form.Widget(ui::lstTel); }
-    QWidget* Strip() const { return form.Widget(ui::Sbar); }
-    QWidget* Client() const { return form.ClientArea(); }
-
-    void ResizeClient(int width, int height)
-    {
-        const int menuHeight = form.Window()->height() - Client()->height();
-        form.Window()->resize(width, height + menuHeight);
-    }
-
-    QRgb BarPixel() const { return Bar()->grab().toImage().pixel(1, Bar()->height() / 2); }
-};
+// A pixel from the middle of the bar as it is drawn.
+QRgb BarPixel(const LiveWindow& window)
+{
+    return window.Bar()->grab().toImage().pixel(1, window.Bar()->height() / 2);
+}
 
 QRgb ButtonFace()
 {
@@ -109,7 +87,7 @@ void Form1WindowTest::stripDockedThroughResizes()
     QFETCH(QSize, client);
     LiveWindow window;
     window.Open();
-    window.ResizeClient(client.width(), client.height());
+    window.ResizeClient(client);
     QTRY_COMPARE(window.Client()->size(), client);
 
     QCOMPARE(window.Strip()->geometry(), QRect(0, client.height() - 21, client.width(), 21));
@@ -169,11 +147,11 @@ void Form1WindowTest::dragMovesOnlyTheBarUntilTheDrop()
     window.Open();
     const QRect left = window.LeftList()->geometry();
     const QRect right = window.RightList()->geometry();
-    QCOMPARE(window.BarPixel(), ButtonFace());
+    QCOMPARE(BarPixel(window), ButtonFace());
 
     QTest::mousePress(window.Bar(), Qt::LeftButton, {}, QPoint(1, 100));
     QCOMPARE(window.form1.State().DragX, 1);
-    QCOMPARE(window.BarPixel(), qRgb(128, 128, 128));
+    QCOMPARE(BarPixel(window), qRgb(128, 128, 128));
 
     // The pointer's X, as the bar receives it, is measured from the bar's edge as last set.
     QTest::mouseMove(window.Bar(), QPoint(41, 100)); // 206 in the client
@@ -182,14 +160,14 @@ void Form1WindowTest::dragMovesOnlyTheBarUntilTheDrop()
     QTRY_COMPARE(window.Bar()->x(), 106);
     QCOMPARE(window.LeftList()->geometry(), left);
     QCOMPARE(window.RightList()->geometry(), right);
-    QCOMPARE(window.BarPixel(), qRgb(128, 128, 128));
+    QCOMPARE(BarPixel(window), qRgb(128, 128, 128));
 
     QTest::mouseRelease(window.Bar(), Qt::LeftButton, {}, QPoint(20, 100)); // 126 in the client
     QCOMPARE(window.form1.State().DragX, ui::NoDrag);
     QCOMPARE(window.LeftList()->geometry(), QRect(0, 1, 126, 374));
     QCOMPARE(window.Bar()->geometry(), QRect(126, 1, 3, 374));
     QCOMPARE(window.RightList()->geometry(), QRect(129, 1, 249, 374));
-    QCOMPARE(window.BarPixel(), ButtonFace());
+    QCOMPARE(BarPixel(window), ButtonFace());
 }
 
 void Form1WindowTest::barStaysInFrontOfTheLists()

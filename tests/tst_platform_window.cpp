@@ -2,6 +2,7 @@
 // decides what reaches the screen: it opens with its design client size, at its design
 // place where the platform lets a program place its windows, takes a drag, and ends on
 // "&Exit".
+#include "tests/live_window.h"
 #include "tests/test_printing.h"
 #include "toolkit/qt_form.h"
 #include "ui/form1.h"
@@ -15,22 +16,6 @@
 #include <QWindow>
 
 namespace {
-
-struct LiveWindow {
-    forms::QtForm form{ui::Form1Definition()};
-    ui::Form1 form1{form};
-
-    LiveWindow() { form.SetEvents(form1); }
-
-    void Open()
-    {
-        form.RaiseLoad();
-        form.Show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.Window()));
-    }
-
-    QWidget* Bar() const { return form.Widget(ui::Splitter); }
-};
 
 // Wayland leaves the placing of windows to the compositor.
 bool PlatformPlacesWindows()
