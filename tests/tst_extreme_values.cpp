@@ -1,6 +1,7 @@
 // Sizes and pointer positions that no screen produces, given through the stand-in toolkit:
 // fields at and past the edges of their 16-bit range, pointer X values whose rounding leaves
 // 32 bits or that are not numbers at all. The window must keep a state its rules allow.
+#include "tests/design_layout.h"
 #include "tests/fake_form.h"
 #include "tests/test_printing.h"
 #include "ui/form1.h"
@@ -10,6 +11,11 @@
 #include <limits>
 #include <vector>
 
+using design::BarAtDesign;
+using design::Fields;
+using design::LeftAtDesign;
+using design::RightAtDesign;
+using design::Untouched;
 using fake::Rect;
 using forms::MouseEventKind;
 using ui::FormState;
@@ -22,20 +28,8 @@ constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float LargestFloat = std::numeric_limits<float>::max();
 constexpr float LargestBelow2To31 = 2147483520.f; // 2^31 - 128, the float just under the 32-bit limit
 
-// A colour nothing in the program uses, so that any write of the bar's colour shows.
-constexpr forms::ColourValue Untouched{0x00123456u};
 constexpr std::uint32_t Grey = ui::DragColour.value;
 constexpr std::uint32_t ButtonFace = ui::RestColour.value;
-
-FormState Fields(std::int16_t rightLeft, std::int16_t leftWidth, std::int16_t rightWidth, std::int16_t paneHeight)
-{
-    return FormState{1, 1, rightLeft, leftWidth, rightWidth, paneHeight, NoDrag};
-}
-
-// After the first layout at the design size: client 378 x 397, strip 21, left list 165.
-const Rect LeftAtDesign{0, 1, 165, 374};
-const Rect BarAtDesign{165, 1, 3, 374};
-const Rect RightAtDesign{168, 1, 210, 374};
 
 // One thing that happens to the window: a mouse event on the bar or a new client size.
 struct Event {
@@ -142,13 +136,11 @@ void ExtremeValuesTest::layoutAtRangeEdges()
     ui::Form1 window(form);
     window.Load();
 
-    form.SetClientSize(clientWidth, clientHeight);
-    auto& leftList = form.Named(ui::lstpers);
-    leftList.Place({leftList.Geometry().left, leftList.Geometry().top, leftWidth, leftList.Geometry().height});
+    design::SetSizes(form, clientWidth, clientHeight, leftWidth);
     window.Resize();
 
     QTEST(window.State(), "fields");
-    QTEST(leftList.Geometry(), "left");
+    QTEST(form.Named(ui::lstpers).Geometry(), "left");
     QTEST(form.Named(ui::Splitter).Geometry(), "bar");
     QTEST(form.Named(ui::lstTel).Geometry(), "right");
 }

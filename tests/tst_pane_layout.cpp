@@ -1,10 +1,15 @@
 // The pane layout over a stand-in toolkit, so that client sizes no screen has can be given.
+#include "tests/design_layout.h"
 #include "tests/fake_form.h"
 #include "tests/test_printing.h"
 #include "ui/form1.h"
 
 #include <QTest>
 
+using design::BarAtDesign;
+using design::Fields;
+using design::LeftAtDesign;
+using design::RightAtDesign;
 using fake::Rect;
 using ui::FormState;
 using ui::NoDrag;
@@ -15,16 +20,6 @@ Q_DECLARE_METATYPE(fake::Rect)
 namespace {
 
 enum class LeftListMove { Accepted, Refused };
-
-// After the window's first layout at its design size.
-const Rect LeftAtDesign{0, 1, 165, 374};
-const Rect BarAtDesign{165, 1, 3, 374};
-const Rect RightAtDesign{168, 1, 210, 374};
-
-FormState Fields(std::int16_t rightLeft, std::int16_t leftWidth, std::int16_t rightWidth, std::int16_t paneHeight)
-{
-    return FormState{1, 1, rightLeft, leftWidth, rightWidth, paneHeight, NoDrag};
-}
 
 } // namespace
 
@@ -124,9 +119,8 @@ void PaneLayoutTest::layout()
     ui::Form1 window(form);
     window.Load();
 
-    form.SetClientSize(clientWidth, clientHeight);
+    design::SetSizes(form, clientWidth, clientHeight, leftWidth);
     auto& leftList = form.Named(ui::lstpers);
-    leftList.Place({leftList.Geometry().left, leftList.Geometry().top, leftWidth, leftList.Geometry().height});
     leftList.refuseMoves = leftListMove == LeftListMove::Refused;
     for (int run = 0; run < runs; ++run)
         window.Resize();

@@ -1,5 +1,6 @@
 // The splitter drag over a stand-in toolkit: the press, move and release handlers against
 // each state, the drop's clamping, and what a drag costs in toolkit calls.
+#include "tests/design_layout.h"
 #include "tests/fake_form.h"
 #include "tests/test_printing.h"
 #include "ui/form1.h"
@@ -16,8 +17,7 @@ namespace {
 
 enum class Start { Idle, Dragging };
 
-// A colour nothing in the program uses, so that any write of the bar's colour shows.
-constexpr forms::ColourValue Untouched{0x00123456u};
+using design::Untouched;
 constexpr std::uint32_t Grey = ui::DragColour.value;
 constexpr std::uint32_t ButtonFace = ui::RestColour.value;
 
