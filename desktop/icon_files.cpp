@@ -142,16 +142,4 @@ Bytes IconGroupDirectory(std::span<const forms::IconImage> images, std::span<con
     return out;
 }
 
-std::vector<std::uint32_t> ArgbPixels(const forms::IconImage& image)
-{
-    std::vector<std::uint32_t> pixels;
-    pixels.reserve(static_cast<std::size_t>(image.size * image.size));
-    for (int y = 0; y < image.size; ++y)
-        for (int x = 0; x < image.size; ++x) {
-            const auto index = PixelIndex(image, x, y);
-            pixels.push_back(index ? 0xFF000000u | forms::StandardPalette[*index] : 0u);
-        }
-    return pixels;
-}
-
 } // namespace desktop

@@ -1,6 +1,5 @@
-// The window icon's pixel data in the file formats that desktops read: Windows icon images
-// (16 colours with a transparency mask, as .ico files and resources hold them) and plain
-// ARGB pixels for an image writer. No toolkit here.
+// The window icon's pixel data as Windows icon images: 16 colours with a transparency mask,
+// as .ico files and resources hold them. No toolkit here.
 #pragma once
 
 #include "toolkit/forms.h"
@@ -23,8 +22,5 @@ Bytes IcoFile(std::span<const forms::IconImage> images);
 // The directory of an icon group resource whose images are the resources with these ids,
 // one id for each image.
 Bytes IconGroupDirectory(std::span<const forms::IconImage> images, std::span<const std::uint16_t> ids);
-
-// The pixels as 0xAARRGGBB, row by row from the top; transparent pixels are 0.
-std::vector<std::uint32_t> ArgbPixels(const forms::IconImage& image);
 
 } // namespace desktop

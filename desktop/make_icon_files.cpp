@@ -36,7 +36,7 @@ bool WriteText(const std::filesystem::path& path, const std::string& text)
 bool WritePng(const std::filesystem::path& path, const forms::IconImage& image)
 {
     QImage png(image.size, image.size, QImage::Format_ARGB32);
-    const std::vector<std::uint32_t> pixels = desktop::ArgbPixels(image);
+    const std::vector<std::uint32_t> pixels = forms::ArgbPixels(image);
     for (int y = 0; y < image.size; ++y)
         for (int x = 0; x < image.size; ++x)
             png.setPixel(x, y, pixels[static_cast<std::size_t>(y * image.size + x)]);

@@ -93,13 +93,8 @@ char GridPixel(const forms::CursorPicture& picture, int x, int y)
 
 QImage DataImage(const forms::IconImage& data)
 {
-    QImage image(data.size, data.size, QImage::Format_ARGB32);
-    for (int y = 0; y < data.size; ++y)
-        for (int x = 0; x < data.size; ++x) {
-            const auto index = forms::PaletteIndex(data.rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]);
-            image.setPixel(x, y, index ? 0xFF000000u | forms::StandardPalette[*index] : 0u);
-        }
-    return image;
+    const std::vector<std::uint32_t> argb = forms::ArgbPixels(data);
+    return QImage(reinterpret_cast<const uchar*>(argb.data()), data.size, data.size, QImage::Format_ARGB32).copy();
 }
 
 // A drag from the bar's edge by moveBy pixels, dropped there.

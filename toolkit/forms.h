@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace forms {
 
@@ -148,6 +149,19 @@ constexpr std::optional<std::size_t> PaletteIndex(char pixel)
     if (pixel >= 'a' && pixel <= 'f')
         return static_cast<std::size_t>(pixel - 'a' + 10);
     return std::nullopt;
+}
+
+// An icon image's pixels as 0xAARRGGBB, row by row from the top; transparent pixels are 0.
+inline std::vector<std::uint32_t> ArgbPixels(const IconImage& image)
+{
+    std::vector<std::uint32_t> pixels;
+    pixels.reserve(static_cast<std::size_t>(image.size * image.size));
+    for (const std::string_view row : image.rows)
+        for (const char pixel : row.substr(0, static_cast<std::size_t>(image.size))) {
+            const auto index = PaletteIndex(pixel);
+            pixels.push_back(index ? 0xFF000000u | StandardPalette[*index] : 0u);
+        }
+    return pixels;
 }
 
 // What assistive technology is told a control is, beyond its name.

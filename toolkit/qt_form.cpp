@@ -53,12 +53,10 @@ QIcon MakeIcon(std::span<const IconImage> images)
 {
     QIcon icon;
     for (const IconImage& image : images) {
-        QImage pixels(image.size, image.size, QImage::Format_ARGB32);
-        pixels.fill(Qt::transparent);
-        for (int y = 0; y < image.size; ++y)
-            for (int x = 0; x < image.size; ++x)
-                if (const auto index = PaletteIndex(PixelAt(image.rows, x, y)))
-                    pixels.setPixel(x, y, 0xFF000000u | StandardPalette[*index]);
+        const std::vector<std::uint32_t> argb = ArgbPixels(image);
+        // Copied, since argb goes at the end of the loop.
+        const QImage pixels =
+            QImage(reinterpret_cast<const uchar*>(argb.data()), image.size, image.size, QImage::Format_ARGB32).copy();
         icon.addPixmap(QPixmap::fromImage(pixels));
     }
     return icon;
