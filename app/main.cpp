@@ -1,4 +1,5 @@
 // The program's entry: hands control to the toolkit with the one window to start with.
+#include "toolkit/qt_application.h"
 #include "toolkit/qt_form.h"
 #include "ui/form1.h"
 #include "ui/form1_definition.h"

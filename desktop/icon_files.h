@@ -2,7 +2,7 @@
 // as .ico files and resources hold them. No toolkit here.
 #pragma once
 
-#include "toolkit/forms.h"
+#include "toolkit/form_definition.h"
 
 #include <cstdint>
 #include <span>

@@ -1,9 +1,9 @@
-// The toolkit boundary over Qt Widgets: builds a live window from a form definition, keeps
-// the exact float geometry the program sets while showing whole pixels, and turns Qt's
-// events into the form's events. The only code of the program that touches QWidget.
+// The form over Qt Widgets: builds the live window from a form definition and turns Qt's
+// events into the form's events. With the files beside it, the only code of the program that
+// touches QWidget.
 #pragma once
 
-#include "toolkit/forms.h"
+#include "toolkit/form_definition.h"
 
 #include <memory>
 #include <string_view>
@@ -11,23 +11,6 @@
 class QWidget;
 
 namespace forms {
-
-// The application object: Qt started with no command line of the user's, so that options
-// such as -reverse or -geometry cannot change the window.
-class Application {
-public:
-    Application();
-    ~Application();
-    Application(const Application&) = delete;
-    Application& operator=(const Application&) = delete;
-
-    // Raises Load, shows the form and runs the event loop until its window is gone.
-    void Run(class QtForm& form);
-
-private:
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
-};
 
 class QtForm final : public Form {
 public:

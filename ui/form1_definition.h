@@ -2,7 +2,7 @@
 // pictures, kept as data in one place for the toolkit to build the live window from.
 #pragma once
 
-#include "toolkit/forms.h"
+#include "toolkit/form_definition.h"
 
 namespace ui {
 

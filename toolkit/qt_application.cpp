@@ -1,0 +1,48 @@
+// Qt's start-up for the program: what it is told and what it leaves out, and the run of the one form.
+#include "toolkit/qt_application.h"
+
+#include "toolkit/qt_form.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
+namespace forms {
+
+struct Application::Impl {
+    // Qt keeps references to these for the application's life. Only the program's name is
+    // handed on: the user's command line never reaches Qt.
+    int argc = 1;
+    char name[16] = "splitpanes";
+    char* argv[2] = {name, nullptr};
+    bool prepared = LeaveOutUnused();
+    QApplication application{argc, argv};
+
+    // Turns off, before Qt starts, what Qt would set up and the program never uses.
+    static bool LeaveOutUnused()
+    {
+        // The menu bar is the window's own: Qt does not ask the desktop for a global one over D-Bus.
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+        // No control takes text, so no input method is loaded.
+        qputenv("QT_IM_MODULE", "none");
+        // Qt's own event loop instead of GLib's.
+        qputenv("QT_NO_GLIB", "1");
+        // With no session bus, the accessibility bridge would try to start one (dbus-launch); it fails at once instead.
+        const QString runtimeDir = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") &&
+            (runtimeDir.isEmpty() || !QFileInfo::exists(runtimeDir + QLatin1String("/bus"))))
+            qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+        return true;
+    }
+};
+
+Application::Application() : impl_(std::make_unique<Impl>()) {}
+Application::~Application() = default;
+
+void Application::Run(QtForm& form)
+{
+    form.RaiseLoad();
+    form.Show();
+    QApplication::exec();
+}
+
+} // namespace forms
