@@ -13,7 +13,12 @@ apt-get install -y -qq --no-install-recommends debootstrap >/dev/null
 [ -x "$root/usr/bin/apt-get" ] || debootstrap --variant=minbase bookworm "$root" >/dev/null
 
 source scripts/xvfb.sh
+program=
 cleanup() {
+    if [ -n "$program" ]; then
+        kill "$program" 2>/dev/null || true
+        wait "$program" 2>/dev/null || true
+    fi
     stop_xvfb
     umount "$root/tmp/.X11-unix" 2>/dev/null || true
     umount "$root/proc" 2>/dev/null || true
@@ -31,7 +36,7 @@ echo "installed:" $files
 start_xvfb
 mkdir -p "$root/tmp/.X11-unix"
 mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
-chroot "$root" env DISPLAY="$DISPLAY" /usr/bin/splitpanes &
+chroot "$root" env DISPLAY="$DISPLAY" QT_QPA_PLATFORM=xcb /usr/bin/splitpanes &
 program=$!
 for _ in $(seq 100); do
     xwininfo -name Form1 >/dev/null 2>&1 && break
@@ -41,6 +46,7 @@ xwininfo -name Form1 >/dev/null || { echo "FAIL: the program showed no window"; 
 echo "ran: window Form1 is up"
 kill "$program"
 wait "$program" 2>/dev/null || true
+program=
 
 in_root apt-get purge -y -qq splitpanes >/dev/null
 if in_root dpkg -s splitpanes >/dev/null 2>&1; then

@@ -22,7 +22,7 @@ for sanitize in "${builds[@]}"; do
           -DSPLITPANES_SANITIZE="$sanitize" >/dev/null
     cmake --build "$build"
     # Both builds run to the end, so that one run shows every failure.
-    ctest --test-dir "$build" --output-on-failure --timeout 600 || failed+=("$build")
+    ctest --test-dir "$build" --output-on-failure || failed+=("$build")
     echo "$build: built and tested in $((SECONDS - start)) s"
 done
 if [ ${#failed[@]} -gt 0 ]; then

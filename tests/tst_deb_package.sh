@@ -9,7 +9,9 @@ source "$1/scripts/xvfb.sh"
 build=$2
 out=$(mktemp -d)
 installed_here=no
+program=
 cleanup() {
+    [ -z "$program" ] || stop_program
     stop_xvfb
     [ "$installed_here" = no ] || apt-get purge -y -qq -o DPkg::Lock::Timeout=120 splitpanes >/dev/null 2>&1 || true
     rm -rf "$out"
@@ -18,6 +20,17 @@ trap cleanup EXIT
 fail() {
     echo "FAIL: $*"
     exit 1
+}
+# Asked to end, then killed if it does not within ten seconds.
+stop_program() {
+    kill "$program" 2>/dev/null || true
+    for _ in $(seq 100); do
+        kill -0 "$program" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -KILL "$program" 2>/dev/null || true
+    wait "$program" 2>/dev/null || true
+    program=
 }
 
 cpack --config "$build/CPackConfig.cmake" -B "$out" >/dev/null
@@ -44,7 +57,8 @@ installed_here=yes
 apt-get install -y -qq --no-install-recommends -o DPkg::Lock::Timeout=120 "$deb" >/dev/null ||
     fail "the package does not install"
 start_xvfb
-/usr/bin/splitpanes &
+# On the virtual display, whatever platform the caller's environment names.
+QT_QPA_PLATFORM=xcb /usr/bin/splitpanes &
 program=$!
 for _ in $(seq 200); do
     xwininfo -name Form1 >/dev/null 2>&1 && break
@@ -52,8 +66,7 @@ for _ in $(seq 200); do
     sleep 0.1
 done
 xwininfo -name Form1 >/dev/null 2>&1 || fail "the installed program showed no window"
-kill "$program"
-wait "$program" 2>/dev/null || true
+stop_program
 
 apt-get purge -y -qq -o DPkg::Lock::Timeout=120 splitpanes >/dev/null || fail "the package does not purge"
 installed_here=no

@@ -39,7 +39,8 @@ public:
 
     bool Start(QString* error);
     QString Name() const { return name_; }
-    // This process's environment pointed at the display, without the test's own platform choice.
+    // This process's environment pointed at the display, on the X11 platform whatever the test
+    // process itself runs on.
     QProcessEnvironment Environment() const;
 
     // Runs a tool such as xdotool against the display to its end.
