@@ -1,7 +1,7 @@
 // The window at the display scale that QT_SCALE_FACTOR sets for the run, one run for each
-// scale: the same layout in logical pixels as at scale 1, panes that meet on screen without
-// gap or overlap in device pixels, a split cursor scaled by a whole factor only, and the
-// icon image that fits best.
+// scale: the same layout in logical pixels as at scale 1; on screen, in device pixels, panes
+// that meet without gap or overlap and every side of every frame drawn on the control's edge;
+// a split cursor scaled by a whole factor only, and the icon image that fits best.
 #include "tests/live_window.h"
 #include "tests/test_printing.h"
 #include "toolkit/qt_form.h"
@@ -10,8 +10,8 @@
 
 #include <QApplication>
 #include <QBitmap>
+#include <QFrame>
 #include <QIcon>
-#include <QListView>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
@@ -36,54 +36,96 @@ void LayoutRows()
     QTest::newRow("resized to an odd width") << QSize(641, 480) << 0 << 165;
     QTest::newRow("dropped at an odd width") << QSize(378, 397) << 8 << 173;
     QTest::newRow("dropped at an even width") << QSize(378, 397) << -39 << 126;
+    QTest::newRow("dropped at the left margin") << QSize(378, 397) << -105 << 60;
+    QTest::newRow("dropped at 267") << QSize(378, 397) << 102 << 267;
     QTest::newRow("dropped past the right margin") << QSize(378, 397) << 200 << 318;
 }
 
-// One colour for each pane and another behind them, so that each device pixel of a row
-// tells which of them covers it.
-constexpr QRgb LeftColour = 0xFFFF0000;
-constexpr QRgb RightColour = 0xFF0000FF;
+// A colour of its own behind the panes, so that a gap between them shows.
 constexpr QRgb BehindColour = 0xFFFF00FF;
 
-void PaintFlat(QWidget* widget, QPalette::ColorRole role, QRgb colour)
+// The device pixel on which a logical coordinate of the window falls, as Qt fills and clips
+// a widget: the nearest, a half going up.
+int DeviceEdge(int logical, qreal scale)
 {
-    if (auto* list = qobject_cast<QListView*>(widget))
-        list->setFrameShape(QFrame::NoFrame);
-    QPalette palette = widget->palette();
-    palette.setColor(role, QColor::fromRgb(colour));
-    widget->setPalette(palette);
+    return qRound(logical * scale);
 }
 
-// The client area in device pixels: from the screen where the platform can read it back,
-// else as Qt paints it for the screen.
-QImage ClientPixels(QWidget* client)
+// A control's rectangle in the window's device pixels.
+QRect DeviceRect(const QWidget* control, qreal scale)
 {
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        const QRect area(client->mapTo(client->window(), QPoint(0, 0)), client->size());
-        return client->screen()
-            ->grabWindow(client->window()->winId(), area.x(), area.y(), area.width(), area.height())
-            .toImage();
-    }
-    return client->grab().toImage();
+    const QPoint origin = control->mapTo(control->window(), QPoint(0, 0));
+    const QPoint topLeft(DeviceEdge(origin.x(), scale), DeviceEdge(origin.y(), scale));
+    const QPoint end(DeviceEdge(origin.x() + control->width(), scale),
+                     DeviceEdge(origin.y() + control->height(), scale));
+    return QRect(topLeft, end - QPoint(1, 1));
 }
 
-struct Run {
-    QRgb colour;
-    int begin;
-    int end;
-};
-
-std::vector<Run> RunsInRow(const QImage& image, int y)
+// The whole window in device pixels as the screen shows it once the last change has been
+// painted; where the platform cannot read the screen back, as Qt paints it for the screen.
+QImage WindowPixels(QWidget* window)
 {
-    std::vector<Run> runs;
-    for (int x = 0; x < image.width(); ++x) {
-        const QRgb colour = image.pixel(x, y);
-        if (runs.empty() || runs.back().colour != colour)
-            runs.push_back({colour, x, x + 1});
-        else
-            runs.back().end = x + 1;
+    const QImage painted = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return painted;
+    QImage shown;
+    (void)QTest::qWaitFor(
+        [&] {
+            shown = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+            return shown == painted;
+        },
+        10000);
+    return shown;
+}
+
+QString Colour(QRgb colour)
+{
+    return QStringLiteral("%1").arg(colour & 0xFFFFFFu, 6, 16, QLatin1Char('0'));
+}
+
+enum class Side { Left, Top, Right, Bottom };
+
+// Where the sides of a control's frame are wrong on screen, the first wrong line of device
+// pixels of each side counted from the edge; empty if none is. From the control's outermost
+// device pixel inward, each side shows each line of the frame as one line of device pixels, of
+// one colour along the whole side and unlike both the control's contents and what lies behind
+// the control, and then the contents.
+QString FrameSidesWrong(const QImage& screen, const QWidget* control, qreal scale)
+{
+    const int lines = qobject_cast<const QFrame*>(control)->frameWidth();
+    const QRect device = DeviceRect(control, scale);
+    const QRgb contents = screen.pixel(device.center());
+    const QRgb behind = control->parentWidget()->palette().color(QPalette::Window).rgb();
+    QString wrong;
+    for (const Side side : {Side::Left, Side::Top, Side::Right, Side::Bottom}) {
+        const bool vertical = side == Side::Left || side == Side::Right;
+        const bool far = side == Side::Right || side == Side::Bottom;
+        const int length = vertical ? device.height() : device.width();
+        for (int k = 0; k <= lines; ++k) {
+            const int across = vertical ? (far ? device.right() - k : device.left() + k)
+                                        : (far ? device.bottom() - k : device.top() + k);
+            const auto at = [&](int along) {
+                return vertical ? QPoint(across, device.top() + along) : QPoint(device.left() + along, across);
+            };
+            // Along the side, leaving out the corners.
+            const QRgb line = screen.pixel(at(lines + 1));
+            const bool lineWanted = k < lines;
+            bool right = lineWanted ? line != contents && line != behind : line == contents;
+            for (int along = lines + 1; right && along < length - lines - 1; ++along)
+                right = screen.pixel(at(along)) == line;
+            if (!right) {
+                static const char* const names[] = {"left", "top", "right", "bottom"};
+                wrong += QStringLiteral("%1 %2 side, %3 in: %4 at (%5, %6); ")
+                             .arg(control->objectName(), QLatin1String(names[static_cast<int>(side)]))
+                             .arg(k)
+                             .arg(Colour(line))
+                             .arg(at(lines + 1).x())
+                             .arg(at(lines + 1).y());
+                break;
+            }
+        }
     }
-    return runs;
+    return wrong;
 }
 
 char GridPixel(const forms::CursorPicture& picture, int x, int y)
@@ -118,6 +160,8 @@ private slots:
     void sameLayoutInLogicalPixels();
     void panesMeetOnScreen_data();
     void panesMeetOnScreen();
+    void frameSidesOnScreen_data();
+    void frameSidesOnScreen();
     void splitCursorScaledByWholeFactor();
     void iconPicksItsBestImage_data();
     void iconPicksItsBestImage();
@@ -163,43 +207,89 @@ void DisplayScalesTest::panesMeetOnScreen_data()
     LayoutRows();
 }
 
-// Along a row through the panes: the left list from the client's left edge, the bar, the
-// right list to the client's right edge, each run starting where the one before ends, and
-// each edge less than a device pixel from where the logical layout puts it. Empty if so.
-QString PanesMeet(const QImage& pixels, int width, qreal scale)
+// Along a row through the panes, in device pixels: nothing of the background from the
+// window's left edge to its right edge, and the bar a solid band from the device pixel where
+// the left list ends to the one where the right list begins, as wide as the scale's share of
+// its 3 logical pixels, rounded as every edge is. Empty if so.
+QString PanesMeet(const QImage& screen, const LiveWindow& window, qreal scale)
 {
-    const auto runs = RunsInRow(pixels, static_cast<int>(100 * scale));
-    QString described = QStringLiteral("row of %1 device pixels:").arg(pixels.width());
-    for (const Run& run : runs)
-        described += QStringLiteral(" %1 [%2,%3)").arg(run.colour, 8, 16).arg(run.begin).arg(run.end);
-    const bool meet = runs.size() == 3 && runs[0].colour == LeftColour && runs[1].colour != BehindColour &&
-                      runs[2].colour == RightColour && runs[0].begin == 0 && runs[2].end == pixels.width() &&
-                      std::abs(runs[1].begin - width * scale) < 1 && std::abs(runs[2].begin - (width + 3) * scale) < 1;
-    return meet ? QString() : described;
+    const QRect left = DeviceRect(window.LeftList(), scale);
+    const QRect bar = DeviceRect(window.Bar(), scale);
+    const QRect right = DeviceRect(window.RightList(), scale);
+    const QRgb barColour = screen.pixel(bar.center());
+    const int y = bar.center().y();
+    QString wrong;
+    if (left.left() != 0 || bar.left() != left.right() + 1 || right.left() != bar.right() + 1 ||
+        right.right() != screen.width() - 1 || std::abs(bar.width() - 3 * scale) >= 1)
+        wrong += QStringLiteral("device columns: left list %1-%2, bar %3-%4, right list %5-%6 of %7; ")
+                     .arg(left.left())
+                     .arg(left.right())
+                     .arg(bar.left())
+                     .arg(bar.right())
+                     .arg(right.left())
+                     .arg(right.right())
+                     .arg(screen.width());
+    for (int x = 0; x < screen.width(); ++x) {
+        const QRgb shown = screen.pixel(x, y);
+        const bool inBar = x >= bar.left() && x <= bar.right();
+        if (shown == BehindColour || inBar != (shown == barColour)) {
+            wrong += QStringLiteral("row %1:").arg(y);
+            for (int from = 0, to = 1; from < screen.width(); from = to++) {
+                while (to < screen.width() && screen.pixel(to, y) == screen.pixel(from, y))
+                    ++to;
+                wrong += QStringLiteral(" %1 %2-%3").arg(Colour(screen.pixel(from, y))).arg(from).arg(to - 1);
+            }
+            break;
+        }
+    }
+    return wrong;
 }
 
 void DisplayScalesTest::panesMeetOnScreen()
 {
     QFETCH(QSize, client);
     QFETCH(int, moveBy);
-    QFETCH(int, width);
     LiveWindow window;
-    PaintFlat(window.form.Widget(ui::lstpers), QPalette::Base, LeftColour);
-    PaintFlat(window.form.Widget(ui::lstTel), QPalette::Base, RightColour);
-    PaintFlat(window.Client(), QPalette::Window, BehindColour);
+    QPalette palette = window.Client()->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgb(BehindColour));
+    window.Client()->setPalette(palette);
     window.Client()->setAutoFillBackground(true);
     window.Open();
     window.ResizeClient(client);
     QTRY_COMPARE(window.Client()->size(), client);
     DragBy(window, moveBy);
 
-    // The client area covers its logical width in whole device pixels.
+    // The window covers its logical width in whole device pixels.
     const qreal scale = Scale();
-    const int deviceWidth = ClientPixels(window.Client()).width();
+    const int deviceWidth = WindowPixels(window.Window()).width();
     QVERIFY2(std::abs(deviceWidth - client.width() * scale) < 1, qPrintable(QString::number(deviceWidth)));
-    // The screen shows the last layout once it has been painted.
-    QString mismatch;
-    QTRY_VERIFY2((mismatch = PanesMeet(ClientPixels(window.Client()), width, scale)).isEmpty(), qPrintable(mismatch));
+    const QString mismatch = PanesMeet(WindowPixels(window.Window()), window, scale);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+}
+
+void DisplayScalesTest::frameSidesOnScreen_data()
+{
+    LayoutRows();
+}
+
+// Both lists and the strip show every side of their frames on screen, on their edges, with
+// nothing lost and nothing doubled, before and after the drops.
+void DisplayScalesTest::frameSidesOnScreen()
+{
+    QFETCH(QSize, client);
+    QFETCH(int, moveBy);
+    LiveWindow window;
+    window.Open();
+    window.ResizeClient(client);
+    QTRY_COMPARE(window.Client()->size(), client);
+    DragBy(window, moveBy);
+
+    const qreal scale = Scale();
+    const QImage screen = WindowPixels(window.Window());
+    const QString wrong = FrameSidesWrong(screen, window.LeftList(), scale) +
+                          FrameSidesWrong(screen, window.RightList(), scale) +
+                          FrameSidesWrong(screen, window.Strip(), scale);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 // Each pixel of the picture becomes a square of the scale's whole factor, rounded down, and
