@@ -6,6 +6,7 @@
 #include "toolkit/qt_control.h"
 #include "toolkit/qt_conversions.h"
 #include "toolkit/qt_form_window.h"
+#include "toolkit/qt_frame_style.h"
 #include "toolkit/qt_picture_box.h"
 
 #include <QAccessible>
@@ -30,6 +31,8 @@ struct QtForm::Impl {
     explicit Impl(const FormDefinition& formDefinition) : definition(formDefinition) {}
 
     const FormDefinition& definition;
+    // Made before the window and gone after it: the controls draw their frames in it.
+    std::unique_ptr<FrameStyle> frameStyle = std::make_unique<FrameStyle>();
     std::unique_ptr<FormWindow> window;
     std::vector<std::unique_ptr<QtControl>> controls; // in definition order, front to back
     FormEvents* events = nullptr;
@@ -112,6 +115,7 @@ QtForm::QtForm(const FormDefinition& definition) : impl_(std::make_unique<Impl>(
             box->SetAccessibleRole(control.accessibleRole);
             widget = box;
         }
+        widget->setStyle(d.frameStyle.get());
         widget->setObjectName(FromView(control.name));
         widget->setAccessibleName(FromView(control.accessibleName));
         d.controls[i] = std::make_unique<QtControl>(control, widget, d.pacing);
