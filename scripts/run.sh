@@ -23,7 +23,8 @@ cleanup() {
     stop_xvfb
 }
 trap cleanup EXIT
-start_xvfb
+# Room for the window at up to twice its size (QT_SCALE_FACTOR).
+start_xvfb 2560x1600x24
 # On the virtual display, whatever platform the caller's environment names.
 QT_QPA_PLATFORM=xcb build/splitpanes &
 program=$!
