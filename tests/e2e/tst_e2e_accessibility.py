@@ -1,0 +1,393 @@
+#!/usr/bin/python3
+# The real program read from outside by a screen reader's client: a virtual X display, a
+# window manager, a private D-Bus session bus and the accessibility bus of its own
+# (at-spi-bus-launcher), the program on xcb, and Debian's pyatspi reading the tree, the
+# bar's value and the focus while a real pointer and keyboard (xdotool) drag the bar and
+# move it with keys, and while the client sets the value itself.
+#   tst_e2e_accessibility.py PROGRAM always-on|bus-enabled|bus-after-window
+# always-on: QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 with the bus up before the program starts.
+# bus-enabled: the bus's org.a11y.Status IsEnabled set to true before the program starts, as
+#   a desktop does when a screen reader runs.
+# bus-after-window: the bus comes up only once the window is on the screen.
+import contextlib
+import ctypes
+import os
+import select
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+PATIENCE = 60.0  # seconds; a loaded machine or a sanitizer build starts slowly
+CASES = ("always-on", "bus-enabled", "bus-after-window")
+
+# The window at its design size: a client area 378 wide, the left list 165 wide.
+CLIENT_WIDTH = 378
+FIRST_LEFT_WIDTH = 165
+MARGIN = 60
+
+
+class Failure(Exception):
+    pass
+
+
+def eventually(condition, what, pump=lambda: None):
+    """Polls condition until it returns a true value, which it returns."""
+    deadline = time.monotonic() + PATIENCE
+    while True:
+        pump()
+        result = condition()
+        if result:
+            return result
+        if time.monotonic() > deadline:
+            raise Failure("timed out waiting for " + what)
+        time.sleep(0.02)
+
+
+def die_with_test():
+    # A test that dies takes what it started with it (PR_SET_PDEATHSIG).
+    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGKILL)
+
+
+class Session:
+    """The processes of one desktop session, ended in reverse order on every way out."""
+
+    def __init__(self):
+        self.processes = []
+        self.folder = tempfile.TemporaryDirectory(prefix="splitpanes-a11y-")
+        self.environment = {k: v for k, v in os.environ.items()
+                            if not k.startswith("QT_") and k not in (
+                                "DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS",
+                                "AT_SPI_BUS_ADDRESS", "XDG_SESSION_TYPE")}
+        self.environment["GSETTINGS_BACKEND"] = "memory"
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+        self.folder.cleanup()
+        return False
+
+    def start(self, arguments, environment=None, **options):
+        process = subprocess.Popen(arguments, env=environment or self.environment,
+                                   preexec_fn=die_with_test, **options)
+        self.processes.append(process)
+        return process
+
+    def read_line_from(self, arguments, what):
+        """Starts a program that writes one line to the descriptor it is given on its
+        command line ({fd}) once it is ready, and returns that line."""
+        reader, writer = os.pipe()
+        try:
+            self.start([a.replace("{fd}", str(writer)) for a in arguments], pass_fds=(writer,),
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            os.close(writer)
+            writer = None
+            # The whole line: a program that finds the pipe closed before it has written its
+            # end of line gives up.
+            data = b""
+            deadline = time.monotonic() + PATIENCE
+            while b"\n" not in data:
+                left = deadline - time.monotonic()
+                chunk = os.read(reader, 4096) if left > 0 and select.select([reader], [], [], left)[0] else b""
+                if not chunk:
+                    raise Failure(what + " did not start")
+                data += chunk
+            return data.decode().splitlines()[0].strip()
+        finally:
+            os.close(reader)
+            if writer is not None:
+                os.close(writer)
+
+    def start_display(self):
+        number = self.read_line_from(["Xvfb", "-displayfd", "{fd}", "-screen", "0", "640x600x24",
+                                      "-nolisten", "tcp", "-noreset"], "Xvfb")
+        self.environment["DISPLAY"] = ":" + number
+
+    def start_session_bus(self):
+        # A bus of the test's own that starts nothing on request: every process of the
+        # session is one that the test started.
+        config = os.path.join(self.folder.name, "session.conf")
+        with open(config, "w") as file:
+            file.write(f"""<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir={self.folder.name}</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+""")
+        self.environment["DBUS_SESSION_BUS_ADDRESS"] = self.read_line_from(
+            ["dbus-daemon", "--config-file=" + config, "--nofork", "--print-address={fd}"], "dbus-daemon")
+
+    def session_bus(self):
+        from gi.repository import Gio
+        return Gio.DBusConnection.new_for_address_sync(
+            self.environment["DBUS_SESSION_BUS_ADDRESS"],
+            Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
+            None, None)
+
+    def start_accessibility_bus(self, enabled):
+        from gi.repository import GLib
+        # Without DISPLAY the launcher names no bus on the X root window, which Qt would take
+        # as accessibility switched on: only the bus's own status and Qt's variable count.
+        environment = {k: v for k, v in self.environment.items() if k != "DISPLAY"}
+        self.start([launcher_path(), "--launch-immediately"], environment,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        bus = self.session_bus()
+
+        def owned():
+            reply = bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                  "NameHasOwner", GLib.Variant("(s)", ("org.a11y.Bus",)), None, 0, -1, None)
+            return reply.unpack()[0]
+        eventually(owned, "the accessibility bus")
+        if enabled:
+            bus.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
+                          GLib.Variant("(ssv)", ("org.a11y.Status", "IsEnabled", GLib.Variant("b", True))),
+                          None, 0, -1, None)
+        bus.close_sync(None)
+
+    def start_window_manager(self):
+        # openbox gives the program's window the keyboard focus, as a desktop does.
+        openbox = self.start(["openbox", "--sm-disable", "--startup", "echo ready"], stdout=subprocess.PIPE,
+                             stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + PATIENCE
+        line = b""
+        while line.strip() != b"ready":
+            left = deadline - time.monotonic()
+            line = openbox.stdout.readline() if left > 0 and select.select([openbox.stdout], [], [], left)[0] else b""
+            if not line:
+                raise Failure("openbox did not take over the screen")
+
+    def start_program(self, program, always_on):
+        environment = dict(self.environment, QT_QPA_PLATFORM="xcb")
+        if always_on:
+            environment["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+        self.program = self.start([program], environment)
+
+    def tool(self, *arguments):
+        return subprocess.run(arguments, env=self.environment, capture_output=True, text=True,
+                              timeout=PATIENCE).stdout.strip()
+
+    def wait_for_window(self):
+        def shown():
+            if self.program.poll() is not None:
+                raise Failure(f"the program ended with status {self.program.returncode}")
+            found = self.tool("xdotool", "search", "--onlyvisible", "--name", "^Form1$").split()
+            return found[0] if found else None
+        window = eventually(shown, "the window Form1")
+        eventually(lambda: self.tool("xdotool", "getwindowfocus") == window, "the window to take the focus")
+
+
+def launcher_path():
+    with open("/usr/share/dbus-1/services/org.a11y.Bus.service") as service:
+        for line in service:
+            if line.startswith("Exec="):
+                return line[len("Exec="):].split()[0]
+    return "/usr/libexec/at-spi-bus-launcher"
+
+
+class ScreenReader:
+    """An AT-SPI client in this process, as a screen reader is one."""
+
+    def __init__(self, session_bus_address):
+        # The client finds the accessibility bus through the session bus.
+        os.environ["DBUS_SESSION_BUS_ADDRESS"] = session_bus_address
+        for name in ("DISPLAY", "AT_SPI_BUS_ADDRESS"):
+            os.environ.pop(name, None)
+        import pyatspi
+        from gi.repository import GLib
+        self.pyatspi = pyatspi
+        self.context = GLib.MainContext.default()
+        self.value_changes = []
+        pyatspi.Registry.registerEventListener(self.heard, "object:property-change:accessible-value")
+        desktop = pyatspi.Registry.getDesktop(0)
+
+        def window():
+            for application in desktop:
+                if application is not None and application.name == "splitpanes":
+                    for child in application:
+                        if child is not None and child.name == "Form1":
+                            return child
+            return None
+        self.window = eventually(window, "the program on the accessibility bus", self.pump)
+
+    def heard(self, event):
+        self.value_changes.append(event.source.name)
+
+    def pump(self):
+        while self.context.pending():
+            self.context.iteration(False)
+
+    def named(self, name):
+        def walk(node):
+            if node is None:
+                return None
+            if node.name == name:
+                return node
+            for child in node:
+                found = walk(child)
+                if found is not None:
+                    return found
+            return None
+        found = walk(self.window)
+        if found is None:
+            raise Failure(f"nothing named {name!r} in the window")
+        return found
+
+    def states(self, accessible):
+        accessible.clearCache()
+        return accessible.getState()
+
+    def extents(self, accessible):
+        return list(accessible.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS))
+
+    def describe(self, accessible):
+        value = ""
+        try:
+            v = accessible.queryValue()
+            value = f" value {v.currentValue:g} in [{v.minimumValue:g}, {v.maximumValue:g}] step {v.minimumIncrement:g}"
+        except NotImplementedError:
+            value = " no value"
+        return f"{accessible.getRoleName()} {accessible.name!r} {self.extents(accessible)}{value}"
+
+    def settle(self):
+        """Returns once every event the program sent before now has been handled here: a
+        call to the program is answered after the events it sent earlier."""
+        self.window.clearCache()
+        _ = self.window.childCount
+        self.pump()
+
+
+class Checks:
+    def __init__(self):
+        self.failures = []
+
+    def equal(self, what, actual, expected):
+        ok = actual == expected
+        print(f"{'PASS' if ok else 'FAIL'}: {what}: {actual!r}" + ("" if ok else f", expected {expected!r}"))
+        if not ok:
+            self.failures.append(what)
+
+
+def run(program, case):
+    checks = Checks()
+    with Session() as session:
+        session.start_display()
+        session.start_session_bus()
+        session.start_window_manager()
+        if case != "bus-after-window":
+            session.start_accessibility_bus(enabled=case == "bus-enabled")
+        session.start_program(program, always_on=case != "bus-enabled")
+        session.wait_for_window()
+        if case == "bus-after-window":
+            session.start_accessibility_bus(enabled=False)
+        reader = ScreenReader(session.environment["DBUS_SESSION_BUS_ADDRESS"])
+
+        controls = [("Left list", "list"), ("Right list", "list"), ("Splitter", "separator"),
+                    ("Status strip", "status bar")]
+        for name, role in controls:
+            accessible = reader.named(name)
+            print("   ", reader.describe(accessible))
+            checks.equal(f"role of {name!r}", accessible.getRoleName(), role)
+
+        bar = reader.named("Splitter")
+        left_list = reader.named("Left list")
+        pyatspi = reader.pyatspi
+        checks.equal("the bar is focusable", reader.states(bar).contains(pyatspi.STATE_FOCUSABLE), True)
+        checks.equal("the bar tells how to move it", "arrow" in bar.description.lower(), True)
+        try:
+            value = bar.queryValue()
+        except NotImplementedError:
+            checks.equal("the bar has a value", False, True)
+            return checks.failures
+        checks.equal("value range and step", (value.minimumValue, value.maximumValue, value.minimumIncrement),
+                     (float(MARGIN), float(CLIENT_WIDTH - MARGIN), 1.0))
+        checks.equal("value at the start", value.currentValue, float(FIRST_LEFT_WIDTH))
+        checks.equal("the left list has the focus", reader.states(left_list).contains(pyatspi.STATE_FOCUSED), True)
+
+        def left_width():
+            return reader.extents(left_list)[2]
+
+        def changes(action):
+            """Runs action, waits for the left list to change its width, and returns the
+            new width and the value changes heard meanwhile."""
+            reader.settle()
+            reader.value_changes.clear()
+            before = left_width()
+            action()
+            eventually(lambda: left_width() != before, "the left list to change its width", reader.pump)
+            reader.settle()
+            return left_width(), list(reader.value_changes)
+
+        # A drag with the real pointer: the value stays during the drag and changes once at
+        # the drop; the mouse does not take the focus.
+        bar_x, bar_y, _, bar_height = reader.extents(bar)
+        client_x = bar_x - FIRST_LEFT_WIDTH
+        grab = (bar_x + 1, bar_y + bar_height // 2)
+
+        def drag():
+            session.tool("xdotool", "mousemove", str(grab[0]), str(grab[1]), "mousedown", "1")
+            session.tool("xdotool", "mousemove", str(client_x + 126), str(grab[1]))
+            eventually(lambda: reader.extents(bar)[0] == client_x + 126, "the bar to follow the pointer", reader.pump)
+            reader.settle()
+            checks.equal("value during the drag", value.currentValue, float(FIRST_LEFT_WIDTH))
+            checks.equal("value changes during the drag", reader.value_changes, [])
+            session.tool("xdotool", "mouseup", "1")
+        checks.equal("drop with the pointer: width and value changes", changes(drag), (126, ["Splitter"]))
+        checks.equal("value after the drop", value.currentValue, 126.0)
+        checks.equal("the left list keeps the focus after the drag",
+                     reader.states(left_list).contains(pyatspi.STATE_FOCUSED), True)
+
+        # The keyboard: Tab twice reaches the bar; each key is a drop.
+        session.tool("xdotool", "key", "Tab", "Tab")
+        eventually(lambda: reader.states(bar).contains(pyatspi.STATE_FOCUSED), "the bar to take the focus",
+                   reader.pump)
+        for key, width in (("Right", 136), ("shift+Left", 135), ("End", CLIENT_WIDTH - MARGIN), ("Home", MARGIN)):
+            checks.equal(f"key {key}: width and value changes",
+                         changes(lambda: session.tool("xdotool", "key", key)), (width, ["Splitter"]))
+            checks.equal(f"value after {key}", value.currentValue, float(width))
+
+        # The client sets the value: a drop at that left edge, clamped as any drop.
+        for wanted, width in ((200, 200), (10, MARGIN), (1000, CLIENT_WIDTH - MARGIN), (150.4, 150)):
+            def set_value():
+                value.currentValue = wanted
+            checks.equal(f"value set to {wanted}: width and value changes", changes(set_value),
+                         (width, ["Splitter"]))
+            checks.equal(f"value after setting {wanted}", value.currentValue, float(width))
+    return checks.failures
+
+
+def main():
+    if len(sys.argv) != 3 or sys.argv[2] not in CASES:
+        sys.exit(f"usage: {sys.argv[0]} PROGRAM {'|'.join(CASES)}")
+    # CTest's timeout and an interrupted run end the session like any other way out.
+    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(number, lambda *_: sys.exit(f"stopped by signal"))
+    try:
+        failures = run(sys.argv[1], sys.argv[2])
+    except Failure as failure:
+        failures = [str(failure)]
+        print("FAIL:", failure)
+    if failures:
+        print(f"{len(failures)} check(s) failed")
+        sys.exit(1)
+    print("all checks passed")
+
+
+if __name__ == "__main__":
+    main()
