@@ -1,9 +1,10 @@
 // What a screen reader learns of the window through Qt's accessibility interfaces, on the
 // offscreen platform and on X11 with a screen reader's bus: the names and roles of the lists,
-// the bar and the strip, and the bar's value, the left list's width, announced at each drop
-// and at no other time.
+// the bar and the strip whenever accessibility turns on, and the bar's value, the left list's
+// width, set by a drop there and announced at each drop and at no other time.
 #include "tests/live_window.h"
 #include "toolkit/qt_form.h"
+#include "toolkit/qt_picture_box.h"
 #include "ui/form1.h"
 #include "ui/form1_definition.h"
 
@@ -15,6 +16,9 @@
 #include <vector>
 
 namespace {
+
+// When a screen reader first asks about the window's controls.
+enum class FirstAsked { OnceBuilt, OnceShown };
 
 // Records the value changes that reach assistive technology while it lives on the stack.
 class ValueChangeLog {
@@ -71,13 +75,20 @@ QAccessibleInterface* FindByName(QAccessibleInterface* root, const QString& name
 
 } // namespace
 
+Q_DECLARE_METATYPE(FirstAsked)
+
 class AccessibilityTest : public QObject {
     Q_OBJECT
 
 private slots:
     void namesAndRolesInTheWindowTree_data();
     void namesAndRolesInTheWindowTree();
+    void rolesWheneverAccessibilityTurnsOn_data();
+    void rolesWheneverAccessibilityTurnsOn();
+    void barTellsHowToMoveIt();
     void barValueIsTheLeftListsWidth();
+    void settingTheValueDropsTheBarThere_data();
+    void settingTheValueDropsTheBarThere();
     void dropUpdatesTheValue_data();
     void dropUpdatesTheValue();
     void dropAnnouncesTheNewWidthOnce_data();
@@ -113,6 +124,45 @@ void AccessibilityTest::namesAndRolesInTheWindowTree()
     QCOMPARE(FindByName(QAccessible::queryAccessibleInterface(window.form.Window()), name), own);
 }
 
+void AccessibilityTest::rolesWheneverAccessibilityTurnsOn_data()
+{
+    QTest::addColumn<FirstAsked>("firstAsked");
+    QTest::newRow("asked for as soon as the window is built") << FirstAsked::OnceBuilt;
+    QTest::newRow("asked for once the window is shown") << FirstAsked::OnceShown;
+}
+
+// Each row builds the first window of a fresh process: Qt keeps the interface it makes for a
+// widget at the widget's first change, listening or not, even one made before the toolkit
+// could say what the widget is. On X11 the bridge is listening before the window exists, as
+// in a screen reader's session; the program itself under each order is tst_e2e_accessibility.
+void AccessibilityTest::rolesWheneverAccessibilityTurnsOn()
+{
+    QFETCH(FirstAsked, firstAsked);
+    if (qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"))
+        QTRY_VERIFY(QAccessible::isActive());
+    QAccessible::removeFactory(&forms::PictureBoxAccessibleFactory);
+    LiveWindow window;
+    if (firstAsked == FirstAsked::OnceShown)
+        window.Open();
+
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(window.Bar());
+    QCOMPARE(bar->role(), QAccessible::Separator);
+    QVERIFY(bar->valueInterface() != nullptr);
+    QCOMPARE(bar->valueInterface()->currentValue().toInt(), 165);
+    QVERIFY(bar->state().focusable);
+    QCOMPARE(QAccessible::queryAccessibleInterface(window.Strip())->role(), QAccessible::StatusBar);
+}
+
+void AccessibilityTest::barTellsHowToMoveIt()
+{
+    LiveWindow window;
+    window.Open();
+    const QString description = QAccessible::queryAccessibleInterface(window.Bar())->text(QAccessible::Description);
+    for (const char* word : {"Vertical", "Left", "Right", "Shift", "Home", "End"})
+        QVERIFY2(description.contains(QLatin1String(word)), word);
+    QVERIFY(!QAccessible::queryAccessibleInterface(window.Strip())->state().focusable);
+}
+
 void AccessibilityTest::barValueIsTheLeftListsWidth()
 {
     LiveWindow window;
@@ -120,40 +170,90 @@ void AccessibilityTest::barValueIsTheLeftListsWidth()
     QAccessibleValueInterface* value = QAccessible::queryAccessibleInterface(window.Bar())->valueInterface();
     QVERIFY(value != nullptr);
     QCOMPARE(value->currentValue().toInt(), 165);
-    QCOMPARE(value->minimumValue().toInt(), 0);
-    QCOMPARE(value->maximumValue().toInt(), 378);
-    // Nothing but the mouse moves the bar.
-    value->setCurrentValue(100);
-    QCOMPARE(value->currentValue().toInt(), 165);
-    QCOMPARE(window.form1.State().LeftWidth, 165);
+    QCOMPARE(value->minimumValue().toInt(), 60);
+    QCOMPARE(value->maximumValue().toInt(), 318);
+    QCOMPARE(value->minimumStepSize().toInt(), 1);
+    // The range follows the client's present width.
+    window.ResizeClient(QSize(500, 397));
+    QTRY_COMPARE(value->maximumValue().toInt(), 440);
     // The other controls report no value.
     for (std::string_view other : {ui::lstpers, ui::lstTel, ui::Sbar})
         QVERIFY(QAccessible::queryAccessibleInterface(window.form.Widget(other))->valueInterface() == nullptr);
 }
 
-// Drops from the bar at 165 in a client area 378 wide: the moves before each drop, in X
-// measured from the bar's edge as last set, and the left list's width after it.
-static void DropRows()
+void AccessibilityTest::settingTheValueDropsTheBarThere_data()
 {
-    QTest::addColumn<int>("moveBy");
+    QTest::addColumn<QVariant>("value");
     QTest::addColumn<int>("width");
-    QTest::newRow("inside the margins") << -39 << 126;
-    QTest::newRow("left of the margin") << -140 << 60;
-    QTest::newRow("past the right margin") << 200 << 318;
-    QTest::newRow("click where the bar stands: no change") << 0 << 165;
+    QTest::newRow("inside the margins") << QVariant(200) << 200;
+    QTest::newRow("a fraction: the layout rounds it") << QVariant(150.4) << 150;
+    QTest::newRow("below the lower margin") << QVariant(10) << 60;
+    QTest::newRow("beyond the upper margin") << QVariant(1000) << 318;
+    QTest::newRow("not a number: nothing happens") << QVariant(QStringLiteral("wide")) << 165;
 }
 
-static void Drag(QWidget* bar, int moveBy)
+void AccessibilityTest::settingTheValueDropsTheBarThere()
 {
+    QFETCH(QVariant, value);
+    QFETCH(int, width);
+    LiveWindow window;
+    window.Open();
+    QAccessibleValueInterface* barValue = QAccessible::queryAccessibleInterface(window.Bar())->valueInterface();
+
+    barValue->setCurrentValue(value);
+
+    QCOMPARE(barValue->currentValue().toInt(), width);
+    QCOMPARE(window.form1.State().LeftWidth, width);
+    QCOMPARE(window.form1.State().DragX, ui::NoDrag);
+    QCOMPARE(window.Bar()->geometry(), QRect(width, 1, 3, 374));
+}
+
+namespace {
+
+// Drops from the bar at 165 in a client area 378 wide, by the mouse, a key or a value set,
+// and the left list's width after each. For the mouse, the amount is the move before the
+// drop, in X measured from the bar's edge as last set; for a key, the key; for a value set,
+// the value.
+enum class Gesture { Mouse, Key, Value };
+} // namespace
+Q_DECLARE_METATYPE(Gesture)
+namespace {
+
+void DropRows()
+{
+    QTest::addColumn<Gesture>("gesture");
+    QTest::addColumn<int>("amount");
+    QTest::addColumn<int>("width");
+    QTest::newRow("mouse: inside the margins") << Gesture::Mouse << -39 << 126;
+    QTest::newRow("mouse: left of the margin") << Gesture::Mouse << -140 << 60;
+    QTest::newRow("mouse: past the right margin") << Gesture::Mouse << 200 << 318;
+    QTest::newRow("mouse: click where the bar stands, no change") << Gesture::Mouse << 0 << 165;
+    QTest::newRow("key: Right") << Gesture::Key << int{Qt::Key_Right} << 175;
+    QTest::newRow("key: Home") << Gesture::Key << int{Qt::Key_Home} << 60;
+    QTest::newRow("value: inside the margins") << Gesture::Value << 200 << 200;
+    QTest::newRow("value: where the bar stands, no change") << Gesture::Value << 165 << 165;
+}
+
+// Up to the drop: for the mouse, the press and the move.
+void StartDrop(QWidget* bar, Gesture gesture, int amount)
+{
+    if (gesture != Gesture::Mouse)
+        return;
     QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(1, 100));
-    if (moveBy != 0)
-        QTest::mouseMove(bar, QPoint(moveBy, 100));
+    if (amount != 0)
+        QTest::mouseMove(bar, QPoint(amount, 100));
 }
 
-static void Drop(QWidget* bar, int moveBy)
+void Drop(QWidget* bar, Gesture gesture, int amount)
 {
-    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(moveBy != 0 ? 0 : 1, 100));
+    switch (gesture) {
+    case Gesture::Mouse: QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(amount != 0 ? 0 : 1, 100)); break;
+    case Gesture::Key: QTest::keyClick(bar, static_cast<Qt::Key>(amount)); break;
+    case Gesture::Value: QAccessible::queryAccessibleInterface(bar)->valueInterface()->setCurrentValue(amount); break;
+    }
 }
+
+} // namespace
 
 void AccessibilityTest::dropUpdatesTheValue_data()
 {
@@ -162,15 +262,16 @@ void AccessibilityTest::dropUpdatesTheValue_data()
 
 void AccessibilityTest::dropUpdatesTheValue()
 {
-    QFETCH(int, moveBy);
+    QFETCH(Gesture, gesture);
+    QFETCH(int, amount);
     QFETCH(int, width);
     LiveWindow window;
     window.Open();
     QAccessibleValueInterface* value = QAccessible::queryAccessibleInterface(window.Bar())->valueInterface();
-    Drag(window.Bar(), moveBy);
+    StartDrop(window.Bar(), gesture, amount);
     // The bar follows, the lists stay, and so does the value.
     QCOMPARE(value->currentValue().toInt(), 165);
-    Drop(window.Bar(), moveBy);
+    Drop(window.Bar(), gesture, amount);
     QCOMPARE(window.form1.State().LeftWidth, width);
     QCOMPARE(value->currentValue().toInt(), width);
 }
@@ -184,7 +285,8 @@ void AccessibilityTest::dropAnnouncesTheNewWidthOnce_data()
 // listen: on X11 with an accessibility bus, not on the offscreen platform.
 void AccessibilityTest::dropAnnouncesTheNewWidthOnce()
 {
-    QFETCH(int, moveBy);
+    QFETCH(Gesture, gesture);
+    QFETCH(int, amount);
     QFETCH(int, width);
     if (!qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"))
         QSKIP("no accessibility bridge here; this runs on X11 with an accessibility bus");
@@ -193,9 +295,9 @@ void AccessibilityTest::dropAnnouncesTheNewWidthOnce()
     QTRY_VERIFY(QAccessible::isActive());
     ValueChangeLog log;
 
-    Drag(window.Bar(), moveBy);
+    StartDrop(window.Bar(), gesture, amount);
     QVERIFY(log.Changes().empty());
-    Drop(window.Bar(), moveBy);
+    Drop(window.Bar(), gesture, amount);
     if (width == 165) {
         QVERIFY(log.Changes().empty());
         return;

@@ -36,7 +36,7 @@ private slots:
     void opensLaidOutAtDesignSize();
     void stripDockedThroughResizes_data();
     void stripDockedThroughResizes();
-    void focusStartsOnLeftListAndTabsOn();
+    void focusStartsOnLeftListAndTabsThroughTheBar();
     void splitCursorOnlyOverTheBar();
     void iconHasBothSizes();
     void dragMovesOnlyTheBarUntilTheDrop();
@@ -98,17 +98,22 @@ void Form1WindowTest::stripDockedThroughResizes()
     }
 }
 
-void Form1WindowTest::focusStartsOnLeftListAndTabsOn()
+void Form1WindowTest::focusStartsOnLeftListAndTabsThroughTheBar()
 {
     LiveWindow window;
     window.Open();
     QApplication::setActiveWindow(window.form.Window());
     QVERIFY(QTest::qWaitForWindowActive(window.form.Window()));
     QCOMPARE(QApplication::focusWidget(), window.LeftList());
+    // The tab indexes' order: the bar after the right list, the strip never.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), window.RightList());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), window.Bar());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), window.LeftList());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), window.Bar());
 }
 
 void Form1WindowTest::splitCursorOnlyOverTheBar()

@@ -77,6 +77,17 @@ inline std::vector<std::uint32_t> ArgbPixels(const IconImage& image)
 // What assistive technology is told a control is, beyond its name.
 enum class AccessibleRole { Default, Separator, StatusBar };
 
+// The value a separator reports: the width of another control, which the separator's drop keeps
+// a margin from either edge of the client area.
+struct AccessibleValueDefinition {
+    std::string_view widthOf = {};
+    int margin = 0;
+};
+
+// Whether the toolkit moves a control that the mouse drags from the keyboard too, with the keys of
+// toolkit/keyboard_drag.h.
+enum class KeyboardMove { None, Sideways };
+
 struct ControlDefinition {
     std::string_view name;
     ControlKind kind = ControlKind::PictureBox;
@@ -89,11 +100,12 @@ struct ControlDefinition {
     MousePointer pointer = MousePointer::Default;
     const CursorPicture* mouseIcon = nullptr;
     bool handlesMouse = false;
-    // What a screen reader says the control is. A separator reports as its value the width
-    // of the control named by valueFrom.
+    // A control moved from the keyboard is a tab stop that the mouse does not focus.
+    KeyboardMove keyboard = KeyboardMove::None;
+    // What a screen reader says the control is.
     std::string_view accessibleName = {};
     AccessibleRole accessibleRole = AccessibleRole::Default;
-    std::string_view valueFrom = {};
+    AccessibleValueDefinition accessibleValue = {};
 };
 
 struct MenuItemDefinition {

@@ -101,4 +101,18 @@ std::int16_t ShiftState(Qt::KeyboardModifiers modifiers)
                                      (modifiers & Qt::AltModifier ? AltKey : 0));
 }
 
+std::optional<DragKeyPress> DragKeyOf(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return std::nullopt;
+    const KeyStep step = modifiers & Qt::ShiftModifier ? KeyStep::Fine : KeyStep::Coarse;
+    switch (key) {
+    case Qt::Key_Left: return DragKeyPress{DragKey::Left, step};
+    case Qt::Key_Right: return DragKeyPress{DragKey::Right, step};
+    case Qt::Key_Home: return DragKeyPress{DragKey::Home, step};
+    case Qt::Key_End: return DragKeyPress{DragKey::End, step};
+    default: return std::nullopt;
+    }
+}
+
 } // namespace forms

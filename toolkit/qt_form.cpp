@@ -28,11 +28,44 @@ QString FromView(std::string_view text)
 } // namespace
 
 struct QtForm::Impl {
-    explicit Impl(const FormDefinition& formDefinition) : definition(formDefinition) {}
+    Impl(const FormDefinition& formDefinition, Form& ownForm) : definition(formDefinition), form(ownForm) {}
+
+    // The value a separator reports: another control's width as shown, within the margin from
+    // either edge of the client area that its drop keeps. A value set there moves it as a
+    // drop there would, by the keyboard's path.
+    class SeparatorValue final : public AccessibleValueSource {
+    public:
+        SeparatorValue(Impl& form, const AccessibleValueDefinition& definition, KeyboardDrag* drag)
+            : form_(form), definition_(definition), drag_(drag)
+        {
+        }
+
+        int Current() const override
+        {
+            const QtControl* source = form_.Find(definition_.widthOf);
+            return source != nullptr ? source->Widget()->width() : 0;
+        }
+        int Minimum() const override { return definition_.margin; }
+        int Maximum() const override { return form_.window->Client()->width() - definition_.margin; }
+        void Set(double value) override
+        {
+            if (drag_ != nullptr)
+                form_.MoveLeftEdge(*drag_, value);
+        }
+
+    private:
+        Impl& form_;
+        const AccessibleValueDefinition& definition_;
+        KeyboardDrag* drag_;
+    };
 
     const FormDefinition& definition;
+    Form& form;
     // Made before the window and gone after it: the controls draw their frames in it.
     std::unique_ptr<FrameStyle> frameStyle = std::make_unique<FrameStyle>();
+    // Made before the window and gone after it, since its widgets use them.
+    std::vector<std::unique_ptr<KeyboardDrag>> keyboardDrags;
+    std::vector<std::unique_ptr<SeparatorValue>> values;
     std::unique_ptr<FormWindow> window;
     std::vector<std::unique_ptr<QtControl>> controls; // in definition order, front to back
     FormEvents* events = nullptr;
@@ -41,6 +74,21 @@ struct QtForm::Impl {
     MovePacing pacing = MovePacing::Immediate;
 
     bool Delivering() const { return events != nullptr && loaded && !unloaded; }
+
+    KeyboardDrag* KeyboardDragFor(const ControlDefinition& control)
+    {
+        if (control.keyboard == KeyboardMove::None)
+            return nullptr;
+        return keyboardDrags.emplace_back(std::make_unique<KeyboardDrag>(form, control.name)).get();
+    }
+
+    SeparatorValue* ValueFor(const ControlDefinition& control, KeyboardDrag* keyboardDrag)
+    {
+        if (control.accessibleValue.widthOf.empty())
+            return nullptr;
+        return values.emplace_back(std::make_unique<SeparatorValue>(*this, control.accessibleValue, keyboardDrag))
+            .get();
+    }
 
     QtControl* Find(std::string_view name) const
     {
@@ -56,14 +104,19 @@ struct QtForm::Impl {
             events->Resize();
     }
 
-    void Mouse(const QtControl& control, MouseEventKind kind, const QMouseEvent& event)
+    // A press or release is handled with every control shown where the program put it.
+    void ShowAllPending()
+    {
+        for (const auto& each : controls)
+            each->ShowPending();
+    }
+
+    void Mouse(const QtControl& control, KeyboardDrag* keyboardDrag, MouseEventKind kind, const QMouseEvent& event)
     {
         if (!Delivering())
             return;
-        // A press or release is handled with every control shown where the program put it.
         if (kind != MouseEventKind::Move)
-            for (const auto& each : controls)
-                each->ShowPending();
+            ShowAllPending();
         // Measured from the edges the program last set, so that Left + X is exactly the
         // pointer's position in the client area, wherever the pointer is.
         const QPoint origin = control.Widget()->pos();
@@ -77,8 +130,26 @@ struct QtForm::Impl {
         // a mouse reports several motions a frame, and each shown move repaints the strips it
         // uncovers. The geometry the program set is kept and read back at once.
         pacing = kind == MouseEventKind::Move ? MovePacing::OncePerFrame : MovePacing::Immediate;
+        if (keyboardDrag != nullptr)
+            keyboardDrag->Noted(kind, args);
         events->Mouse(kind, control.Definition().name, args);
         pacing = MovePacing::Immediate;
+    }
+
+    void Key(KeyboardDrag& keyboardDrag, DragKey key, KeyStep step)
+    {
+        if (!Delivering())
+            return;
+        ShowAllPending();
+        keyboardDrag.Key(*events, key, step);
+    }
+
+    void MoveLeftEdge(KeyboardDrag& keyboardDrag, double left)
+    {
+        if (!Delivering())
+            return;
+        ShowAllPending();
+        keyboardDrag.MoveLeftEdgeTo(*events, left);
     }
 
     void MenuChosen(std::size_t item)
@@ -90,8 +161,13 @@ struct QtForm::Impl {
     }
 };
 
-QtForm::QtForm(const FormDefinition& definition) : impl_(std::make_unique<Impl>(definition))
+QtForm::QtForm(const FormDefinition& definition) : impl_(std::make_unique<Impl>(definition, *this))
 {
+    // Before any widget exists: Qt makes and keeps a widget's accessible interface as soon as
+    // anything about it changes, such as its accessible name, whether or not assistive
+    // technology is listening yet.
+    QAccessible::installFactory(&PictureBoxAccessibleFactory);
+
     Impl& d = *impl_;
     d.window = std::make_unique<FormWindow>(
         definition.menu, [&d](std::size_t item) { d.MenuChosen(item); }, [&d] { d.unloaded = true; });
@@ -104,39 +180,41 @@ QtForm::QtForm(const FormDefinition& definition) : impl_(std::make_unique<Impl>(
     d.controls.resize(definition.controls.size());
     for (std::size_t i = definition.controls.size(); i-- > 0;) {
         const ControlDefinition& control = definition.controls[i];
+        KeyboardDrag* keyboardDrag = d.KeyboardDragFor(control);
         QWidget* widget = nullptr;
+        PictureBox* box = nullptr;
         if (control.kind == ControlKind::ListBox) {
             widget = new QListView(client);
         } else {
-            auto* box = new PictureBox(client, control.border);
+            box = new PictureBox(client, control.border, control.keyboard, control.accessibleRole,
+                                 d.ValueFor(control, keyboardDrag));
             box->SetBackColour(ResolveColour(System(SystemColour::ButtonFace), box->palette()));
             if (control.pointer == MousePointer::Custom && control.mouseIcon != nullptr)
                 box->SetCursorPicture(*control.mouseIcon);
-            box->SetAccessibleRole(control.accessibleRole);
             widget = box;
         }
         widget->setStyle(d.frameStyle.get());
         widget->setObjectName(FromView(control.name));
         widget->setAccessibleName(FromView(control.accessibleName));
+        if (keyboardDrag != nullptr)
+            widget->setAccessibleDescription(FromView(KeyboardMoveHelp));
         d.controls[i] = std::make_unique<QtControl>(control, widget, d.pacing);
         QtControl& made = *d.controls[i];
         if (control.align == Align::Bottom)
             client->DockToBottom(made);
-        if (control.handlesMouse)
-            if (auto* box = dynamic_cast<PictureBox*>(widget))
-                box->SetMouseSink(
-                    [&d, &made](MouseEventKind kind, const QMouseEvent& event) { d.Mouse(made, kind, event); });
+        if (box != nullptr && control.handlesMouse)
+            box->SetMouseSink([&d, &made, keyboardDrag](MouseEventKind kind, const QMouseEvent& event) {
+                d.Mouse(made, keyboardDrag, kind, event);
+            });
+        if (box != nullptr && keyboardDrag != nullptr)
+            box->SetKeySink([&d, keyboardDrag](DragKey key, KeyStep step) { d.Key(*keyboardDrag, key, step); });
     }
 
-    // A control whose value is another's width hears of that width's changes.
-    QAccessible::installFactory(&PictureBoxAccessibleFactory);
+    // A control whose value is another's width tells of that width's changes.
     for (const auto& control : d.controls) {
-        QtControl* source = d.Find(control->Definition().valueFrom);
-        auto* box = dynamic_cast<PictureBox*>(control->Widget());
-        if (source == nullptr || box == nullptr)
-            continue;
-        box->SetValueSource(source->Widget());
-        source->ReportWidthThrough(box);
+        QtControl* source = d.Find(control->Definition().accessibleValue.widthOf);
+        if (source != nullptr)
+            source->ReportWidthThrough(control->Widget());
     }
 
     // Tab order follows the tab indexes.

@@ -6,15 +6,20 @@
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
 namespace forms {
 
-PictureBox::PictureBox(QWidget* parent, BorderStyle border) : QFrame(parent)
+PictureBox::PictureBox(QWidget* parent, BorderStyle border, KeyboardMove keyboard, AccessibleRole role,
+                       AccessibleValueSource* value)
+    : QFrame(parent), accessibleRole_(role), value_(value)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setFocusPolicy(Qt::NoFocus);
+    // Tab and Shift+Tab reach a box moved from the keyboard; a mouse press never focuses it, so
+    // that a mouse drag looks the same whatever has the focus.
+    setFocusPolicy(keyboard == KeyboardMove::None ? Qt::NoFocus : Qt::TabFocus);
     if (border == BorderStyle::FixedSingle) {
         setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
         setLineWidth(2);
@@ -53,10 +58,28 @@ void PictureBox::paintEvent(QPaintEvent* event)
 {
     {
         QPainter painter(this);
-        painter.fillRect(event->rect(), backColour_);
+        painter.fillRect(event->rect(), ShownColour());
     }
     if (frameStyle() != QFrame::NoFrame)
         QFrame::paintEvent(event);
+}
+
+// While it has the focus, across its whole width in the style's highlight colour; its own
+// colour again once the focus leaves (Qt repaints a focusable widget on both).
+QColor PictureBox::ShownColour() const
+{
+    return hasFocus() ? palette().color(QPalette::Highlight) : backColour_;
+}
+
+void PictureBox::keyPressEvent(QKeyEvent* event)
+{
+    // Auto-repeated presses move it as each press does.
+    const auto press = DragKeyOf(event->key(), event->modifiers());
+    if (!keySink_ || !press) {
+        QFrame::keyPressEvent(event);
+        return;
+    }
+    keySink_(press->key, press->step);
 }
 
 void PictureBox::Deliver(MouseEventKind kind, const QMouseEvent& event)
@@ -76,24 +99,29 @@ void PictureBox::UpdateCursor()
 
 namespace {
 
-// A picture box as assistive technology sees it: the role from its definition, and for a
-// separator the value and range of the width that it reports, in whole pixels as shown.
+// A picture box as assistive technology sees it: the role from its definition, and the value
+// that it reports, if any.
 class PictureBoxAccessible final : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
     PictureBoxAccessible(PictureBox* box, QAccessible::Role role) : QAccessibleWidget(box, role), box_(box) {}
 
     void* interface_cast(QAccessible::InterfaceType type) override
     {
-        if (type == QAccessible::ValueInterface && box_->ValueSource() != nullptr)
+        if (type == QAccessible::ValueInterface && box_->Value() != nullptr)
             return static_cast<QAccessibleValueInterface*>(this);
         return QAccessibleWidget::interface_cast(type);
     }
 
-    QVariant currentValue() const override { return box_->ValueSource()->width(); }
-    // The bar is moved with the mouse only.
-    void setCurrentValue(const QVariant&) override {}
-    QVariant maximumValue() const override { return box_->parentWidget()->width(); }
-    QVariant minimumValue() const override { return 0; }
+    QVariant currentValue() const override { return box_->Value()->Current(); }
+    void setCurrentValue(const QVariant& value) override
+    {
+        bool isNumber = false;
+        const double number = value.toDouble(&isNumber);
+        if (isNumber)
+            box_->Value()->Set(number);
+    }
+    QVariant maximumValue() const override { return box_->Value()->Maximum(); }
+    QVariant minimumValue() const override { return box_->Value()->Minimum(); }
     QVariant minimumStepSize() const override { return 1; }
 
 private:

@@ -1,9 +1,10 @@
 // The picture box: a plain area in one background colour, with an optional sunken border and
-// a cursor picture of its own, that hands its mouse events on; and what assistive technology
-// is told it is.
+// a cursor picture of its own, that hands its mouse events on, and its keys when it moves from
+// the keyboard; and what assistive technology is told it is.
 #pragma once
 
 #include "toolkit/form_definition.h"
+#include "toolkit/keyboard_drag.h"
 
 #include <QColor>
 #include <QFrame>
@@ -15,11 +16,28 @@ class QMouseEvent;
 
 namespace forms {
 
+// The value a picture box reports to assistive technology, in whole pixels, and where a value
+// set there goes.
+class AccessibleValueSource {
+public:
+    virtual int Current() const = 0;
+    virtual int Minimum() const = 0;
+    virtual int Maximum() const = 0;
+    virtual void Set(double value) = 0;
+
+protected:
+    ~AccessibleValueSource() = default;
+};
+
 class PictureBox final : public QFrame {
 public:
     using MouseSink = std::function<void(MouseEventKind kind, const QMouseEvent& event)>;
+    using KeySink = std::function<void(DragKey key, KeyStep step)>;
 
-    PictureBox(QWidget* parent, BorderStyle border);
+    // Complete from the start with what assistive technology is told, so that its accessible
+    // interface is right whenever it is first asked for. `value` outlives the box.
+    PictureBox(QWidget* parent, BorderStyle border, KeyboardMove keyboard, AccessibleRole role,
+               AccessibleValueSource* value);
 
     void SetBackColour(QColor colour);
     QColor BackColour() const { return backColour_; }
@@ -28,11 +46,11 @@ public:
     void SetMouseSink(MouseSink sink);
     void SetCursorPicture(const CursorPicture& picture);
 
-    // A separator reports the width of another control as its value.
-    void SetAccessibleRole(AccessibleRole role) { accessibleRole_ = role; }
+    // The keys that move a box moved from the keyboard, while it has the focus.
+    void SetKeySink(KeySink sink) { keySink_ = std::move(sink); }
+
     AccessibleRole GetAccessibleRole() const { return accessibleRole_; }
-    void SetValueSource(const QWidget* source) { valueSource_ = source; }
-    const QWidget* ValueSource() const { return valueSource_; }
+    AccessibleValueSource* Value() const { return value_; }
 
 protected:
     bool event(QEvent* event) override;
@@ -41,17 +59,20 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override { Deliver(MouseEventKind::Down, *event); }
     void mouseMoveEvent(QMouseEvent* event) override { Deliver(MouseEventKind::Move, *event); }
     void mouseReleaseEvent(QMouseEvent* event) override { Deliver(MouseEventKind::Up, *event); }
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void Deliver(MouseEventKind kind, const QMouseEvent& event);
     void UpdateCursor();
+    QColor ShownColour() const;
 
     QColor backColour_;
     const CursorPicture* cursorPicture_ = nullptr;
     int cursorScale_ = 0;
-    AccessibleRole accessibleRole_ = AccessibleRole::Default;
-    const QWidget* valueSource_ = nullptr;
+    AccessibleRole accessibleRole_;
+    AccessibleValueSource* value_;
     MouseSink sink_;
+    KeySink keySink_;
 };
 
 // Makes the accessible interface of a picture box whose role its definition names; for any

@@ -1,5 +1,7 @@
 #include "ui/form1_definition.h"
 
+#include "ui/form1.h"
+
 #include <array>
 
 namespace ui {
@@ -10,6 +12,7 @@ using forms::Align;
 using forms::BorderStyle;
 using forms::ControlKind;
 using forms::IntegralHeight;
+using forms::KeyboardMove;
 using forms::MousePointer;
 
 // A vertical bar crossed by a double-headed arrow, black outlined in white; the hot spot
@@ -80,8 +83,8 @@ constexpr std::array<forms::IconImage, 2> IconImages = {{
     {16, Icon16Rows},
 }};
 
-// Front to back. Rectangles are in twips: left, top, width, height. The bar tells a screen
-// reader the left list's width as its value.
+// Front to back. Rectangles are in twips: left, top, width, height. The bar moves from the
+// keyboard too, and tells a screen reader the left list's width as its value.
 constexpr std::array<forms::ControlDefinition, 4> Controls = {{
     {.name = Sbar,
      .kind = ControlKind::PictureBox,
@@ -99,9 +102,10 @@ constexpr std::array<forms::ControlDefinition, 4> Controls = {{
      .pointer = MousePointer::Custom,
      .mouseIcon = &SplitCursorPicture,
      .handlesMouse = true,
+     .keyboard = KeyboardMove::Sideways,
      .accessibleName = "Splitter",
      .accessibleRole = AccessibleRole::Separator,
-     .valueFrom = lstpers},
+     .accessibleValue = {.widthOf = lstpers, .margin = static_cast<int>(DropMargin)}},
     {.name = lstTel,
      .kind = ControlKind::ListBox,
      .rect = {3180, 120, 2235, 4350},
@@ -120,7 +124,7 @@ constexpr std::array<forms::MenuItemDefinition, 1> Menu = {{
     {mnuBar, ExitIndex, "&Exit"},
 }};
 
-constexpr forms::FormDefinition Form1{
+constexpr forms::FormDefinition Form1Design{
     .name = "Form1",
     .caption = "Form1",
     .client = {1170, 2295, 5670, 5955},
@@ -133,7 +137,7 @@ constexpr forms::FormDefinition Form1{
 
 const forms::FormDefinition& Form1Definition()
 {
-    return Form1;
+    return Form1Design;
 }
 const forms::CursorPicture& SplitCursor()
 {

@@ -60,6 +60,8 @@ class Session:
                             if not k.startswith("QT_") and k not in (
                                 "DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS",
                                 "AT_SPI_BUS_ADDRESS", "XDG_SESSION_TYPE")}
+        # The session's own, so that nothing of the developer's desktop is found there.
+        self.environment["XDG_RUNTIME_DIR"] = self.folder.name
         self.environment["GSETTINGS_BACKEND"] = "memory"
 
     def __enter__(self):
@@ -214,7 +216,6 @@ class ScreenReader:
         self.pyatspi = pyatspi
         self.context = GLib.MainContext.default()
         self.value_changes = []
-        pyatspi.Registry.registerEventListener(self.heard, "object:property-change:accessible-value")
         desktop = pyatspi.Registry.getDesktop(0)
 
         def window():
@@ -225,6 +226,9 @@ class ScreenReader:
                             return child
             return None
         self.window = eventually(window, "the program on the accessibility bus", self.pump)
+        # Only now: the program hears of listeners registered once it has joined the bus, and
+        # asks for those registered before, but may miss one registered while it joins.
+        pyatspi.Registry.registerEventListener(self.heard, "object:property-change:accessible-value")
 
     def heard(self, event):
         self.value_changes.append(event.source.name)
@@ -369,6 +373,15 @@ def run(program, case):
             checks.equal(f"value set to {wanted}: width and value changes", changes(set_value),
                          (width, ["Splitter"]))
             checks.equal(f"value after setting {wanted}", value.currentValue, float(width))
+
+        # Leaving from the keyboard with the bar focused; the program ends by itself, so that
+        # a sanitizer build checks it at exit.
+        session.tool("xdotool", "key", "alt+e")
+        try:
+            status = session.program.wait(timeout=PATIENCE)
+        except subprocess.TimeoutExpired:
+            status = None
+        checks.equal("exit status after Alt+E", status, 0)
     return checks.failures
 
 
