@@ -46,7 +46,7 @@ public:
     void SetMouseSink(MouseSink sink);
     void SetCursorPicture(const CursorPicture& picture);
 
-    // The keys that move a box moved from the keyboard, while it has the focus.
+    // Where a box moved from the keyboard hands the keys that move it, while it has the focus.
     void SetKeySink(KeySink sink) { keySink_ = std::move(sink); }
 
     AccessibleRole GetAccessibleRole() const { return accessibleRole_; }

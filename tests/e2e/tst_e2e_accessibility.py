@@ -45,9 +45,43 @@ def eventually(condition, what, pump=lambda: None):
         time.sleep(0.02)
 
 
-def die_with_test():
-    # A test that dies takes what it started with it (PR_SET_PDEATHSIG).
-    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGKILL)
+PR_SET_PDEATHSIG = 1
+PR_SET_CHILD_SUBREAPER = 36
+
+
+def dies_with_test(number=signal.SIGKILL):
+    """A test that dies takes what it started with it, by this signal."""
+    return lambda: ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, number)
+
+
+def end_left_behind():
+    """Ends and reaps what the session's programs started and left behind (the accessibility
+    bus's own daemons): with the test as their subreaper they are its children now."""
+    def children():
+        found = []
+        for entry in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open(f"/proc/{entry}/stat") as stat:
+                    parent = int(stat.read().rsplit(")", 1)[1].split()[1])
+            except (OSError, IndexError, ValueError):
+                continue
+            if parent == os.getpid():
+                found.append(int(entry))
+        return found
+
+    for number in (signal.SIGTERM, signal.SIGKILL):
+        deadline = time.monotonic() + 10
+        for pid in children():
+            with contextlib.suppress(ProcessLookupError):
+                os.kill(pid, number)
+        while time.monotonic() < deadline:
+            remaining = children()
+            for pid in remaining:
+                with contextlib.suppress(ChildProcessError):
+                    os.waitpid(pid, os.WNOHANG)
+            if not children():
+                return
+            time.sleep(0.02)
 
 
 class Session:
@@ -76,12 +110,13 @@ class Session:
                 except subprocess.TimeoutExpired:
                     process.kill()
                     process.wait()
+        end_left_behind()
         self.folder.cleanup()
         return False
 
-    def start(self, arguments, environment=None, **options):
+    def start(self, arguments, environment=None, death_signal=signal.SIGKILL, **options):
         process = subprocess.Popen(arguments, env=environment or self.environment,
-                                   preexec_fn=die_with_test, **options)
+                                   preexec_fn=dies_with_test(death_signal), **options)
         self.processes.append(process)
         return process
 
@@ -96,15 +131,7 @@ class Session:
             writer = None
             # The whole line: a program that finds the pipe closed before it has written its
             # end of line gives up.
-            data = b""
-            deadline = time.monotonic() + PATIENCE
-            while b"\n" not in data:
-                left = deadline - time.monotonic()
-                chunk = os.read(reader, 4096) if left > 0 and select.select([reader], [], [], left)[0] else b""
-                if not chunk:
-                    raise Failure(what + " did not start")
-                data += chunk
-            return data.decode().splitlines()[0].strip()
+            return read_until(reader, lambda lines: lines[:1], what + " did not start")[0].strip()
         finally:
             os.close(reader)
             if writer is not None:
@@ -148,7 +175,8 @@ class Session:
         # Without DISPLAY the launcher names no bus on the X root window, which Qt would take
         # as accessibility switched on: only the bus's own status and Qt's variable count.
         environment = {k: v for k, v in self.environment.items() if k != "DISPLAY"}
-        self.start([launcher_path(), "--launch-immediately"], environment,
+        # Ended gently, so that it ends the bus daemon it starts.
+        self.start([launcher_path(), "--launch-immediately"], environment, death_signal=signal.SIGTERM,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         bus = self.session_bus()
 
@@ -167,13 +195,8 @@ class Session:
         # openbox gives the program's window the keyboard focus, as a desktop does.
         openbox = self.start(["openbox", "--sm-disable", "--startup", "echo ready"], stdout=subprocess.PIPE,
                              stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + PATIENCE
-        line = b""
-        while line.strip() != b"ready":
-            left = deadline - time.monotonic()
-            line = openbox.stdout.readline() if left > 0 and select.select([openbox.stdout], [], [], left)[0] else b""
-            if not line:
-                raise Failure("openbox did not take over the screen")
+        read_until(openbox.stdout.fileno(), lambda lines: "ready" in (line.strip() for line in lines),
+                   "openbox did not take over the screen")
 
     def start_program(self, program, always_on):
         environment = dict(self.environment, QT_QPA_PLATFORM="xcb")
@@ -193,6 +216,22 @@ class Session:
             return found[0] if found else None
         window = eventually(shown, "the window Form1")
         eventually(lambda: self.tool("xdotool", "getwindowfocus") == window, "the window to take the focus")
+
+
+def read_until(descriptor, enough, failure):
+    """Reads whole lines from a pipe until enough(lines) holds, and returns what it gave."""
+    data = b""
+    deadline = time.monotonic() + PATIENCE
+    while True:
+        lines = data.decode(errors="replace").split("\n")[:-1]
+        result = enough(lines)
+        if result:
+            return result
+        left = deadline - time.monotonic()
+        chunk = os.read(descriptor, 4096) if left > 0 and select.select([descriptor], [], [], left)[0] else b""
+        if not chunk:
+            raise Failure(failure)
+        data += chunk
 
 
 def launcher_path():
@@ -374,23 +413,29 @@ def run(program, case):
                          (width, ["Splitter"]))
             checks.equal(f"value after setting {wanted}", value.currentValue, float(width))
 
-        # Leaving from the keyboard with the bar focused; the program ends by itself, so that
-        # a sanitizer build checks it at exit.
-        session.tool("xdotool", "key", "alt+e")
+        # Leaving by the Exit command found in the tree, clicked with the pointer; the program
+        # ends by itself, so that a sanitizer build checks it at exit. (Not Alt+E: while a
+        # screen reader listens, Qt's bridge holds a copy of each key event until the
+        # registry answers, and leaks the copies still held when the window closes.)
+        exit_command = reader.named("Exit")
+        checks.equal("role of 'Exit'", exit_command.getRoleName(), "menu item")
+        x, y, width, height = reader.extents(exit_command)
+        session.tool("xdotool", "mousemove", str(x + width // 2), str(y + height // 2), "click", "1")
         try:
             status = session.program.wait(timeout=PATIENCE)
         except subprocess.TimeoutExpired:
             status = None
-        checks.equal("exit status after Alt+E", status, 0)
+        checks.equal("exit status after Exit", status, 0)
     return checks.failures
 
 
 def main():
     if len(sys.argv) != 3 or sys.argv[2] not in CASES:
         sys.exit(f"usage: {sys.argv[0]} PROGRAM {'|'.join(CASES)}")
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1)
     # CTest's timeout and an interrupted run end the session like any other way out.
     for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-        signal.signal(number, lambda *_: sys.exit(f"stopped by signal"))
+        signal.signal(number, lambda *_: sys.exit("stopped by signal"))
     try:
         failures = run(sys.argv[1], sys.argv[2])
     except Failure as failure:
