@@ -3,23 +3,16 @@
 // motions at a mouse's pace.
 //   drag_probe [--runs N] [--motions M] [--interval-ms T] [--server-pid PID] PROGRAM BASELINE
 // With --server-pid it also reports the CPU time the X server (Xvfb) spent drawing.
-#include "bench/x11_probe.h"
-
-#include <X11/extensions/XTest.h>
+#include "bench/drag_session.h"
 
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <stdexcept>
 #include <string>
-#include <thread>
-#include <time.h>
 #include <vector>
 
 namespace {
-
-using namespace std::chrono_literals;
 
 struct Options {
     int runs = 10;
@@ -35,18 +28,6 @@ struct Figures {
     std::vector<double> serverUs;  // per motion, the X server's run time
 };
 
-struct Sample {
-    double statMs = 0;
-    std::uint64_t runTimeNs = 0;
-    std::uint64_t serverNs = 0;
-};
-
-// Where the drag starts: on the bar (client x 165..167), halfway down the lists.
-constexpr int StartX = probe::ClientArea.x + 166;
-constexpr int DragY = probe::ClientArea.y + 180;
-// The pointer stays between these client x, going back at either end.
-constexpr int LowX = probe::ClientArea.x + 90;
-constexpr int HighX = probe::ClientArea.x + 290;
 // Steps of a hand-moved mouse, uneven so that the program's skip test (same distance as the
 // last handled move) rarely drops one.
 constexpr std::array<int, 7> Steps = {3, 2, 4, 1, 3, 5, 2};
@@ -78,75 +59,26 @@ Options Parse(int argc, char* argv[])
     return options;
 }
 
-Sample Take(pid_t pid, pid_t server)
-{
-    return {probe::CpuMsFromStat(pid), probe::RunTimeNs(pid), server > 0 ? probe::RunTimeNs(server) : 0};
-}
-
-void MovePointer(::Display* display, int x, int y)
-{
-    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
-    XFlush(display);
-}
-
-void Settle(probe::Screen& screen, pid_t pid)
-{
-    XSync(screen.Display(), False);
-    screen.WaitQuiet(probe::ClientArea, 150ms, probe::Clock::now() + 3s);
-    probe::WaitCpuIdle(pid, 100ms, probe::Clock::now() + 3s);
-}
-
 // One drag on a freshly started program; gives the CPU time per motion, in microseconds.
 bool Drag(probe::Screen& screen, const Options& options, const std::string& program, Figures& figures)
 {
-    ::Display* display = screen.Display();
-    screen.WaitQuiet(probe::ClientArea, 100ms, probe::Clock::now() + 2s);
-    screen.Drain();
-    const probe::Child child = probe::Launch(program);
-    if (!screen.WaitCovered(probe::ClientArea, child.started + 20s, child.pid)) {
-        probe::Stop(child.pid);
-        std::fprintf(stderr, "%s showed no complete frame\n", program.c_str());
+    const probe::HeldDrag drag(screen, program);
+    if (!drag.Ready())
         return false;
-    }
-    Settle(screen, child.pid);
-
-    MovePointer(display, StartX, DragY);
-    Settle(screen, child.pid);
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XFlush(display);
-    Settle(screen, child.pid);
-
-    const Sample before = Take(child.pid, options.server);
-    timespec next{};
-    clock_gettime(CLOCK_MONOTONIC, &next);
-    int x = StartX;
-    int direction = 1;
+    const probe::CpuSample before = probe::TakeCpu(drag.Pid(), options.server);
+    probe::Sweep sweep(Steps);
+    probe::Pace pace(std::chrono::milliseconds(options.intervalMs));
     for (int motion = 0; motion < options.motions; ++motion) {
-        const int step = Steps[static_cast<std::size_t>(motion) % Steps.size()];
-        if (x + direction * step < LowX || x + direction * step > HighX)
-            direction = -direction;
-        x += direction * step;
-        MovePointer(display, x, DragY);
-        // Paced on absolute times, so that a late wake-up does not slow the whole drag.
-        next.tv_nsec += static_cast<long>(options.intervalMs) * 1000000L;
-        while (next.tv_nsec >= 1000000000L) {
-            next.tv_nsec -= 1000000000L;
-            ++next.tv_sec;
-        }
-        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+        probe::MovePointer(screen.Display(), sweep.Next(), probe::GrabY);
+        probe::SleepUntil(pace.Next());
     }
-    Settle(screen, child.pid);
-    const Sample after = Take(child.pid, options.server);
-
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
-    XFlush(display);
-    Settle(screen, child.pid);
-    probe::Stop(child.pid);
+    probe::Settle(screen, drag.Pid());
+    const probe::CpuSample after = probe::TakeCpu(drag.Pid(), options.server);
 
     const double motions = options.motions;
     figures.statUs.push_back((after.statMs - before.statMs) * 1000.0 / motions);
     figures.runTimeUs.push_back(static_cast<double>(after.runTimeNs - before.runTimeNs) / 1000.0 / motions);
-    figures.serverUs.push_back(static_cast<double>(after.serverNs - before.serverNs) / 1000.0 / motions);
+    figures.serverUs.push_back(static_cast<double>(after.serverRunTimeNs - before.serverRunTimeNs) / 1000.0 / motions);
     return true;
 }
 
@@ -157,12 +89,7 @@ int main(int argc, char* argv[])
     const Options options = Parse(argc, argv);
     try {
         probe::Screen screen;
-        int eventBase = 0;
-        int errorBase = 0;
-        int major = 0;
-        int minor = 0;
-        if (!XTestQueryExtension(screen.Display(), &eventBase, &errorBase, &major, &minor))
-            throw std::runtime_error("the display has no XTEST extension");
+        probe::RequireXTest(screen.Display());
 
         std::vector<Figures> figures(options.programs.size());
         std::printf("%d motions, one every %d ms, left button held; CPU per motion in microseconds\n", options.motions,

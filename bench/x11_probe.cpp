@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -61,6 +62,31 @@ template <typename Sink> bool Screen::Watch(Clock::time_point deadline, Sink&& s
         if (sink(std::nullopt))
             return true;
     }
+}
+
+std::vector<XRectangle> Screen::NextDamage(Clock::time_point deadline)
+{
+    std::vector<XRectangle> rects;
+    const auto take = [&] {
+        while (XPending(display_) > 0) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            if (event.type == damageEventBase_ + XDamageNotify)
+                rects.push_back(reinterpret_cast<const XDamageNotifyEvent&>(event).area);
+        }
+    };
+    take();
+    while (rects.empty()) {
+        const auto left = deadline - Clock::now();
+        if (left <= Clock::duration::zero())
+            break;
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+        const timespec timeout{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+        pollfd wait{XConnectionNumber(display_), POLLIN, 0};
+        (void)ppoll(&wait, 1, &timeout, nullptr);
+        take();
+    }
+    return rects;
 }
 
 void Screen::Drain()
@@ -215,10 +241,10 @@ double Median(std::vector<double> values)
 
 void PrintComparisonHeader(const std::string& a, const std::string& b)
 {
-    std::printf("%-26s %20s %20s %9s %12s\n", "", a.c_str(), b.c_str(), "ratio", "paired");
+    std::printf("%-26s %20s %20s %9s %12s %17s\n", "", a.c_str(), b.c_str(), "ratio", "paired", "paired range");
 }
 
-void PrintComparison(const char* name, const std::vector<double>& a, const std::vector<double>& b)
+void PrintComparison(const char* name, const std::vector<double>& a, const std::vector<double>& b, int decimals)
 {
     std::vector<double> ratios;
     for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
@@ -226,7 +252,12 @@ void PrintComparison(const char* name, const std::vector<double>& a, const std::
             ratios.push_back(a[i] / b[i]);
     const double ma = Median(a);
     const double mb = Median(b);
-    std::printf("%-26s %20.1f %20.1f %8.3fx %11.3fx\n", name, ma, mb, mb > 0 ? ma / mb : 0.0, Median(ratios));
+    const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+    std::printf("%-26s %20.*f %20.*f %8.3fx %11.3fx", name, decimals, ma, decimals, mb, mb > 0 ? ma / mb : 0.0,
+                Median(ratios));
+    if (!ratios.empty())
+        std::printf(" %7.3f-%.3fx", *low, *high);
+    std::printf("\n");
 }
 
 std::string BaseName(const std::string& path)

@@ -44,6 +44,9 @@ public:
     std::optional<Clock::time_point> WaitCovered(Rect area, Clock::time_point deadline, pid_t pid);
     // Waits until nothing has changed inside area for quiet, or until the deadline.
     void WaitQuiet(Rect area, Clock::duration quiet, Clock::time_point deadline);
+    // Waits until damage is reported or the deadline passes, and gives every rectangle that
+    // has arrived by then; empty at the deadline. The wait ends within microseconds of either.
+    std::vector<XRectangle> NextDamage(Clock::time_point deadline);
 
 private:
     // Hands each damaged rectangle to sink until it returns true or the deadline passes.
@@ -79,9 +82,9 @@ double Median(std::vector<double> values);
 // Prints the header of a comparison of two programs' figures.
 void PrintComparisonHeader(const std::string& a, const std::string& b);
 // Prints one figure of two programs measured in turns: each one's median, the ratio of the
-// medians, and the median of the ratios of runs taken side by side (which a machine that
-// slows down and speeds up during the run disturbs less).
-void PrintComparison(const char* name, const std::vector<double>& a, const std::vector<double>& b);
+// medians, the median of the ratios of runs taken side by side (which a machine that slows
+// down and speeds up during the run disturbs less) and the lowest and highest of those ratios.
+void PrintComparison(const char* name, const std::vector<double>& a, const std::vector<double>& b, int decimals = 1);
 std::string BaseName(const std::string& path);
 
 } // namespace probe
