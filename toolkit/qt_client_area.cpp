@@ -5,7 +5,11 @@
 
 namespace forms {
 
-ClientArea::ClientArea(QWidget* parent) : QWidget(parent) {}
+ClientArea::ClientArea(QWidget* parent) : QWidget(parent)
+{
+    // Painted in the window's colour by itself, so that the window is never painted under it.
+    setAutoFillBackground(true);
+}
 
 void ClientArea::resizeEvent(QResizeEvent*)
 {

@@ -21,24 +21,18 @@ bool Acceptable(Single left, Single top, Single width, Single height)
 
 } // namespace
 
-QtControl::QtControl(const ControlDefinition& definition, QWidget* widget, const MovePacing& pacing)
-    : definition_(definition), widget_(widget), pacing_(pacing), left_(TwipsToPixels(definition.rect.left)),
+QtControl::QtControl(const ControlDefinition& definition, QWidget* widget)
+    : definition_(definition), widget_(widget), left_(TwipsToPixels(definition.rect.left)),
       top_(TwipsToPixels(definition.rect.top)), width_(TwipsToPixels(definition.rect.width)),
       height_(TwipsToPixels(definition.rect.height))
 {
-    frameTimer_.setSingleShot(true);
-    frameTimer_.setTimerType(Qt::PreciseTimer);
-    frameTimer_.callOnTimeout([this] {
-        if (pending_)
-            Apply(*pending_);
-    });
     Show();
 }
 
-void QtControl::ShowPending()
+void QtControl::Changing()
 {
-    if (pending_)
-        Apply(*pending_);
+    if (changing_)
+        changing_(*this);
 }
 
 Outcome QtControl::Move(Single left, Single top, Single width, Single height)
@@ -55,6 +49,7 @@ Outcome QtControl::Move(Single left, Single top, Single width, Single height)
 
 void QtControl::SetBackColor(ColourValue colour)
 {
+    Changing();
     if (auto* box = dynamic_cast<PictureBox*>(widget_))
         box->SetBackColour(ResolveColour(colour, box->palette()));
     else {
@@ -71,20 +66,9 @@ void QtControl::Show()
     const int x1 = ToDisplayPixel(double{left_} + double{width_});
     const int y1 = ToDisplayPixel(double{top_} + double{height_});
     const QRect rect(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
-    if (pacing_ == MovePacing::OncePerFrame && lastShown_.isValid() && lastShown_.elapsed() < FrameMs) {
-        pending_ = rect;
-        if (!frameTimer_.isActive())
-            frameTimer_.start(static_cast<int>(FrameMs - lastShown_.elapsed()));
+    if (rect == widget_->geometry())
         return;
-    }
-    Apply(rect);
-}
-
-void QtControl::Apply(const QRect& rect)
-{
-    frameTimer_.stop();
-    pending_.reset();
-    lastShown_.start();
+    Changing();
     const int shownWidth = widget_->width();
     widget_->setGeometry(rect);
     if (widthReporter_ != nullptr && widget_->width() != shownWidth) {

@@ -1,33 +1,27 @@
 // One child control of a form over its Qt widget: keeps the exact float geometry the program
-// set, so that reads return it at once, and shows it at whole pixels. Moves made while a
-// pointer motion is handled may be paced to the display's frames.
+// set, so that reads return it at once, and shows it at whole pixels at once.
 #pragma once
 
 #include "toolkit/form_definition.h"
 
-#include <QElapsedTimer>
 #include <QRect>
-#include <QTimer>
 
-#include <optional>
+#include <functional>
 
 class QWidget;
 
 namespace forms {
 
-// When a control's new place reaches the screen.
-enum class MovePacing { Immediate, OncePerFrame };
-
 class QtControl final : public Control {
 public:
-    // The pacing is the form's, read at each move.
-    QtControl(const ControlDefinition& definition, QWidget* widget, const MovePacing& pacing);
+    // Told before the control's place, size or colour on the screen changes.
+    using ChangeSink = std::function<void(QtControl& control)>;
+
+    QtControl(const ControlDefinition& definition, QWidget* widget);
+    void SetChangeSink(ChangeSink sink) { changing_ = std::move(sink); }
 
     const ControlDefinition& Definition() const { return definition_; }
     QWidget* Widget() const { return widget_; }
-
-    // Shows a move still waiting for its frame.
-    void ShowPending();
 
     Single Left() const override { return left_; }
     Single Top() const override { return top_; }
@@ -43,16 +37,11 @@ public:
 
 private:
     void Show();
-    void Apply(const QRect& rect);
-
-    static constexpr qint64 FrameMs = 16;
+    void Changing();
 
     const ControlDefinition& definition_;
     QWidget* widget_;
-    const MovePacing& pacing_;
-    std::optional<QRect> pending_;
-    QElapsedTimer lastShown_;
-    QTimer frameTimer_;
+    ChangeSink changing_;
     Single left_;
     Single top_;
     Single width_;

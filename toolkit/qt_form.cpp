@@ -2,6 +2,7 @@
 // the form's handlers.
 #include "toolkit/qt_form.h"
 
+#include "toolkit/qt_backdrop.h"
 #include "toolkit/qt_client_area.h"
 #include "toolkit/qt_control.h"
 #include "toolkit/qt_conversions.h"
@@ -71,7 +72,10 @@ struct QtForm::Impl {
     FormEvents* events = nullptr;
     bool loaded = false;
     bool unloaded = false;
-    MovePacing pacing = MovePacing::Immediate;
+    // The control on which a mouse button is held, which gets the pointer's events until the
+    // last button is released. While it alone changes, the backdrop lies behind it.
+    const QtControl* holder = nullptr;
+    Backdrop* backdrop = nullptr;
 
     bool Delivering() const { return events != nullptr && loaded && !unloaded; }
 
@@ -100,23 +104,15 @@ struct QtForm::Impl {
 
     void ClientResized()
     {
+        backdrop->Lift();
         if (Delivering())
             events->Resize();
-    }
-
-    // A press or release is handled with every control shown where the program put it.
-    void ShowAllPending()
-    {
-        for (const auto& each : controls)
-            each->ShowPending();
     }
 
     void Mouse(const QtControl& control, KeyboardDrag* keyboardDrag, MouseEventKind kind, const QMouseEvent& event)
     {
         if (!Delivering())
             return;
-        if (kind != MouseEventKind::Move)
-            ShowAllPending();
         // Measured from the edges the program last set, so that Left + X is exactly the
         // pointer's position in the client area, wherever the pointer is.
         const QPoint origin = control.Widget()->pos();
@@ -126,21 +122,34 @@ struct QtForm::Impl {
         args.Shift = ShiftState(event.modifiers());
         args.X = static_cast<Single>((origin.x() + pointer.x()) - double{control.Left()});
         args.Y = static_cast<Single>((origin.y() + pointer.y()) - double{control.Top()});
-        // Moves made while a pointer motion is handled are shown at most once a display frame:
-        // a mouse reports several motions a frame, and each shown move repaints the strips it
-        // uncovers. The geometry the program set is kept and read back at once.
-        pacing = kind == MouseEventKind::Move ? MovePacing::OncePerFrame : MovePacing::Immediate;
+        // The pointer is the control's from a press until no button is held.
+        if (kind == MouseEventKind::Down)
+            holder = &control;
+        if (event.buttons() == Qt::NoButton) {
+            holder = nullptr;
+            backdrop->Lift();
+        }
         if (keyboardDrag != nullptr)
             keyboardDrag->Noted(kind, args);
         events->Mouse(kind, control.Definition().name, args);
-        pacing = MovePacing::Immediate;
+    }
+
+    // The backdrop is laid behind the holder at its first change, and taken away at a change of
+    // any other control.
+    void ControlChanging(QtControl& control)
+    {
+        if (&control != holder) {
+            backdrop->Lift();
+            return;
+        }
+        if (!backdrop->Laid())
+            backdrop->LayBehind(*control.Widget());
     }
 
     void Key(KeyboardDrag& keyboardDrag, DragKey key, KeyStep step)
     {
         if (!Delivering())
             return;
-        ShowAllPending();
         keyboardDrag.Key(*events, key, step);
     }
 
@@ -148,7 +157,6 @@ struct QtForm::Impl {
     {
         if (!Delivering())
             return;
-        ShowAllPending();
         keyboardDrag.MoveLeftEdgeTo(*events, left);
     }
 
@@ -175,6 +183,7 @@ QtForm::QtForm(const FormDefinition& definition) : impl_(std::make_unique<Impl>(
     d.window->setWindowIcon(MakeIcon(definition.icon));
     forms::ClientArea* client = d.window->Client();
     client->SetResizeSink([&d] { d.ClientResized(); });
+    d.backdrop = new Backdrop(client);
 
     // Later siblings are drawn in front, so the front-most control is made last.
     d.controls.resize(definition.controls.size());
@@ -198,8 +207,9 @@ QtForm::QtForm(const FormDefinition& definition) : impl_(std::make_unique<Impl>(
         widget->setAccessibleName(FromView(control.accessibleName));
         if (keyboardDrag != nullptr)
             widget->setAccessibleDescription(FromView(KeyboardMoveHelp));
-        d.controls[i] = std::make_unique<QtControl>(control, widget, d.pacing);
+        d.controls[i] = std::make_unique<QtControl>(control, widget);
         QtControl& made = *d.controls[i];
+        made.SetChangeSink([&d](QtControl& changing) { d.ControlChanging(changing); });
         if (control.align == Align::Bottom)
             client->DockToBottom(made);
         if (box != nullptr && control.handlesMouse)
@@ -288,6 +298,7 @@ void QtForm::Unload()
     if (d.unloaded)
         return;
     d.unloaded = true;
+    d.backdrop->Lift();
     // The window goes once the running handler has returned.
     QMetaObject::invokeMethod(d.window.get(), &QWidget::close, Qt::QueuedConnection);
 }

@@ -60,7 +60,8 @@ void PictureBox::paintEvent(QPaintEvent* event)
         QPainter painter(this);
         painter.fillRect(event->rect(), ShownColour());
     }
-    if (frameStyle() != QFrame::NoFrame)
+    // A box with no border has no frame shape (its frame style still holds a shadow).
+    if (frameShape() != QFrame::NoFrame)
         QFrame::paintEvent(event);
 }
 
