@@ -1,8 +1,9 @@
 // Drag latency benchmark: for two programs, taken in turns, how long the bar takes to reach
 // the screen after each pointer motion of a drag. A real pointer with the left button held on
-// the bar makes a fixed number of motions at a mouse's rate; the time of each runs from the
-// motion (sent and synced with the server) to the first damage of the screen that covers the
-// bar's columns, in the rows of the panes, at that motion's place or a later one's. A motion
+// the bar makes a fixed number of motions at a mouse's rate, each sent and synced with the
+// server; the time of each runs from just before it is sent to the first damage of the screen
+// that covers the bar's columns, in the rows of the panes, at that motion's place or a later
+// one's (read as raw rectangles of the DAMAGE extension as they arrive). A motion
 // whose place, or a later one's, is never drawn before the drag ends counts as never shown.
 //   latency_probe [--runs N] [--motions M] [--intervals-ms 8,4] PROGRAM BASELINE
 // Also gives the CPU time each process spends per motion in the same drags (utime + stime,
@@ -124,6 +125,7 @@ struct Motion {
 // Motions sent so far, and which of them the screen has shown.
 class Motions {
 public:
+    // Taken just before the motion is sent, so that no picture can precede it.
     void Sent(int x) { motions_.push_back({x, probe::Clock::now()}); }
 
     // Damage that arrived together at `when`: the latest motion whose bar it covers is shown,
@@ -187,9 +189,9 @@ bool Drag(probe::Screen& screen, const Options& options, int intervalMs, const s
     probe::Pace pace{std::chrono::milliseconds(intervalMs)};
     for (int motion = 0; motion < options.motions; ++motion) {
         const int x = sweep.Next();
+        motions.Sent(x);
         probe::MovePointer(display, x, probe::GrabY);
         XSync(display, False);
-        motions.Sent(x);
         Watch(screen, motions, pace.Next());
     }
     const auto lastMotion = probe::Clock::now();
