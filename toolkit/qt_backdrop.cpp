@@ -59,6 +59,9 @@ void Backdrop::LayBehind(QWidget& mover)
 {
     Lift();
     QWidget* client = parentWidget();
+    // Nothing to show, and no picture to take.
+    if (client->rect().isEmpty())
+        return;
     mover_ = &mover;
     setGeometry(client->rect());
     // Behind the mover, which Qt then still moves by copying its pixels.
