@@ -298,13 +298,15 @@ void AccessibilityTest::dropAnnouncesTheNewWidthOnce()
     StartDrop(window.Bar(), gesture, amount);
     QVERIFY(log.Changes().empty());
     Drop(window.Bar(), gesture, amount);
-    if (width == 165) {
-        QVERIFY(log.Changes().empty());
-        return;
-    }
+    // Also a drop that keeps the width, such as a click on the bar.
     QCOMPARE(log.Changes().size(), std::size_t{1});
     QCOMPARE(log.Changes().front().object, window.Bar());
     QCOMPARE(log.Changes().front().value.toInt(), width);
+
+    // A resize lays the panes out again but keeps the width: nothing more to hear.
+    window.ResizeClient(QSize(500, 397));
+    QTRY_COMPARE(window.Client()->width(), 500);
+    QCOMPARE(log.Changes().size(), std::size_t{1});
 }
 
 QTEST_MAIN(AccessibilityTest)

@@ -69,12 +69,24 @@ void QtControl::Show()
     if (rect == widget_->geometry())
         return;
     Changing();
-    const int shownWidth = widget_->width();
     widget_->setGeometry(rect);
-    if (widthReporter_ != nullptr && widget_->width() != shownWidth) {
-        QAccessibleValueChangeEvent change(widthReporter_, widget_->width());
-        QAccessible::updateAccessibility(&change);
-    }
+}
+
+Outcome QtControl::SetWidth(Single width)
+{
+    widthWritten_ = true;
+    return Move(left_, top_, width, height_);
+}
+
+void QtControl::AnnounceWrittenWidth()
+{
+    if (!widthWritten_)
+        return;
+    widthWritten_ = false;
+    if (widthReporter_ == nullptr)
+        return;
+    QAccessibleValueChangeEvent change(widthReporter_, widget_->width());
+    QAccessible::updateAccessibility(&change);
 }
 
 } // namespace forms

@@ -28,12 +28,13 @@ public:
     Single Width() const override { return width_; }
     Single Height() const override { return height_; }
     Outcome Move(Single left, Single top, Single width, Single height) override;
-    Outcome SetWidth(Single width) override { return Move(left_, top_, width, height_); }
+    Outcome SetWidth(Single width) override;
     void SetBackColor(ColourValue colour) override;
 
-    // Assistive technology hears of each change of the width shown, through the control
-    // that reports it.
+    // A width written, kept or refused, is a drop: assistive technology hears of the width
+    // shown, through the control that reports it, once the handler that wrote it has returned.
     void ReportWidthThrough(QWidget* reporter) { widthReporter_ = reporter; }
+    void AnnounceWrittenWidth();
 
 private:
     void Show();
@@ -47,6 +48,7 @@ private:
     Single width_;
     Single height_;
     QWidget* widthReporter_ = nullptr;
+    bool widthWritten_ = false;
 };
 
 } // namespace forms

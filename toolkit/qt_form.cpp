@@ -132,6 +132,14 @@ struct QtForm::Impl {
         if (keyboardDrag != nullptr)
             keyboardDrag->Noted(kind, args);
         events->Mouse(kind, control.Definition().name, args);
+        AnnounceDrops();
+    }
+
+    // After the handler, so that the width announced is the one the drop's layout left.
+    void AnnounceDrops()
+    {
+        for (const auto& control : controls)
+            control->AnnounceWrittenWidth();
     }
 
     // The backdrop is laid behind the holder at its first change, and taken away at a change of
@@ -151,6 +159,7 @@ struct QtForm::Impl {
         if (!Delivering())
             return;
         keyboardDrag.Key(*events, key, step);
+        AnnounceDrops();
     }
 
     void MoveLeftEdge(KeyboardDrag& keyboardDrag, double left)
@@ -158,6 +167,7 @@ struct QtForm::Impl {
         if (!Delivering())
             return;
         keyboardDrag.MoveLeftEdgeTo(*events, left);
+        AnnounceDrops();
     }
 
     void MenuChosen(std::size_t item)
