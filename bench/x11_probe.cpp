@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -143,6 +144,8 @@ Child Launch(const std::string& path)
             dup2(null, STDOUT_FILENO);
             dup2(null, STDERR_FILENO);
         }
+        // On the display the probe watches, whatever platform the caller's environment names.
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
         char* const argv[] = {const_cast<char*>(path.c_str()), nullptr};
         execv(path.c_str(), argv);
         _exit(127);
