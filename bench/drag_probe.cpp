@@ -75,10 +75,10 @@ bool Drag(probe::Screen& screen, const Options& options, const std::string& prog
     probe::Settle(screen, drag.Pid());
     const probe::CpuSample after = probe::TakeCpu(drag.Pid(), options.server);
 
-    const double motions = options.motions;
-    figures.statUs.push_back((after.statMs - before.statMs) * 1000.0 / motions);
-    figures.runTimeUs.push_back(static_cast<double>(after.runTimeNs - before.runTimeNs) / 1000.0 / motions);
-    figures.serverUs.push_back(static_cast<double>(after.serverRunTimeNs - before.serverRunTimeNs) / 1000.0 / motions);
+    const probe::CpuPerMotion cpu = probe::PerMotion(before, after, options.motions);
+    figures.statUs.push_back(cpu.statUs);
+    figures.runTimeUs.push_back(cpu.runTimeUs);
+    figures.serverUs.push_back(cpu.serverUs);
     return true;
 }
 

@@ -34,6 +34,21 @@ struct CpuSample {
 
 CpuSample TakeCpu(pid_t pid, pid_t server);
 
+// The CPU spent between two samples, in microseconds a motion.
+struct CpuPerMotion {
+    double statUs = 0;
+    double runTimeUs = 0;
+    double serverUs = 0;
+};
+
+inline CpuPerMotion PerMotion(const CpuSample& before, const CpuSample& after, int motions)
+{
+    const double count = motions;
+    return {(after.statMs - before.statMs) * 1000.0 / count,
+            static_cast<double>(after.runTimeNs - before.runTimeNs) / 1000.0 / count,
+            static_cast<double>(after.serverRunTimeNs - before.serverRunTimeNs) / 1000.0 / count};
+}
+
 // A program started afresh, shown whole and idle, with the left button pressed on its bar.
 // The button is released and the program stopped when the object goes.
 class HeldDrag {

@@ -201,8 +201,9 @@ bool Drag(probe::Screen& screen, const Options& options, int intervalMs, const s
     const probe::CpuSample after = probe::TakeCpu(drag.Pid(), -1);
 
     figures = motions.Figures();
-    figures.cpuUs = (after.statMs - before.statMs) * 1000.0 / options.motions;
-    figures.runTimeUs = static_cast<double>(after.runTimeNs - before.runTimeNs) / 1000.0 / options.motions;
+    const probe::CpuPerMotion cpu = probe::PerMotion(before, after, options.motions);
+    figures.cpuUs = cpu.statUs;
+    figures.runTimeUs = cpu.runTimeUs;
     return true;
 }
 
