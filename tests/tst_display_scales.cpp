@@ -340,6 +340,7 @@ void DisplayScalesTest::iconPicksItsBestImage()
         if (better)
             best = &image;
     }
+    QVERIFY(best != nullptr);
     QImage expected = DataImage(*best).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (best->size > device)
         expected = expected.scaled(device, device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
