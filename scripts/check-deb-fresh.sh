@@ -15,10 +15,7 @@ apt-get install -y -qq --no-install-recommends debootstrap >/dev/null
 source scripts/xvfb.sh
 program=
 cleanup() {
-    if [ -n "$program" ]; then
-        kill "$program" 2>/dev/null || true
-        wait "$program" 2>/dev/null || true
-    fi
+    [ -z "$program" ] || stop_process "$program"
     stop_xvfb
     umount "$root/tmp/.X11-unix" 2>/dev/null || true
     umount "$root/proc" 2>/dev/null || true
@@ -44,8 +41,7 @@ for _ in $(seq 100); do
 done
 xwininfo -name Form1 >/dev/null || { echo "FAIL: the program showed no window"; exit 1; }
 echo "ran: window Form1 is up"
-kill "$program"
-wait "$program" 2>/dev/null || true
+stop_process "$program"
 program=
 
 in_root apt-get purge -y -qq splitpanes >/dev/null

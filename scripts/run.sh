@@ -16,10 +16,7 @@ fi
 source scripts/xvfb.sh
 program=
 cleanup() {
-    if [ -n "$program" ]; then
-        kill "$program" 2>/dev/null || true
-        wait "$program" 2>/dev/null || true
-    fi
+    [ -z "$program" ] || stop_process "$program"
     stop_xvfb
 }
 trap cleanup EXIT

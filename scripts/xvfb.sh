@@ -1,6 +1,8 @@
-# Sourced: starts a virtual X display on a free display number, and stops it again.
+# Sourced: starts a virtual X display on a free display number, and stops it again, and
+# stops a program shown on it.
 #   start_xvfb [WxHxD]   sets DISPLAY and XVFB_PID
 #   stop_xvfb
+#   stop_process PID     asks it to end, and kills it if it has not within ten seconds
 start_xvfb() {
     local screen=${1:-1024x768x24} fifo
     fifo=$(mktemp -u)
@@ -21,4 +23,15 @@ stop_xvfb() {
         wait "$XVFB_PID" 2>/dev/null || true
         unset XVFB_PID
     fi
+}
+
+stop_process() {
+    local pid=$1
+    kill "$pid" 2>/dev/null || true
+    for _ in $(seq 100); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
 }

@@ -4,10 +4,11 @@
 # ends the program.
 #   program_shows_window.sh PROGRAM
 set -euo pipefail
+source "$(dirname "$0")/../scripts/xvfb.sh"
 log=$(mktemp)
 WAYLAND_DEBUG=client "$1" >"$log" 2>&1 &
 program=$!
-trap 'kill "$program" 2>/dev/null || true; wait "$program" 2>/dev/null || true; rm -f "$log"' EXIT
+trap 'stop_process "$program"; rm -f "$log"' EXIT
 
 shown() { grep -q 'set_title("Form1")' "$log" && grep -q 'wl_surface@[0-9]*\.attach(wl_buffer' "$log"; }
 for _ in $(seq 200); do

@@ -11,7 +11,7 @@ out=$(mktemp -d)
 installed_here=no
 program=
 cleanup() {
-    [ -z "$program" ] || stop_program
+    [ -z "$program" ] || stop_process "$program"
     stop_xvfb
     [ "$installed_here" = no ] || apt-get purge -y -qq -o DPkg::Lock::Timeout=120 splitpanes >/dev/null 2>&1 || true
     rm -rf "$out"
@@ -20,17 +20,6 @@ trap cleanup EXIT
 fail() {
     echo "FAIL: $*"
     exit 1
-}
-# Asked to end, then killed if it does not within ten seconds.
-stop_program() {
-    kill "$program" 2>/dev/null || true
-    for _ in $(seq 100); do
-        kill -0 "$program" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -KILL "$program" 2>/dev/null || true
-    wait "$program" 2>/dev/null || true
-    program=
 }
 
 cpack --config "$build/CPackConfig.cmake" -B "$out" >/dev/null
@@ -66,7 +55,8 @@ for _ in $(seq 200); do
     sleep 0.1
 done
 xwininfo -name Form1 >/dev/null 2>&1 || fail "the installed program showed no window"
-stop_program
+stop_process "$program"
+program=
 
 apt-get purge -y -qq -o DPkg::Lock::Timeout=120 splitpanes >/dev/null || fail "the package does not purge"
 installed_here=no
