@@ -1,10 +1,12 @@
 // What the screen shows during a drag, at the display scale QT_SCALE_FACTOR sets for the run:
 // each move of the bar is on the screen once the events already posted have been processed,
 // with no wait for a timer, and the picture is the one the window paints for the same scene
-// at rest, pixel for pixel, also after something behind the bar has changed mid-drag.
+// at rest, pixel for pixel, also after something behind the bar has changed mid-drag, and
+// where part of the window is drawn again from the window's own picture of itself.
 #include "tests/live_window.h"
 #include "ui/form1_definition.h"
 
+#include <QPalette>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
@@ -69,6 +71,21 @@ void MoveTo(const LiveWindow& window, int clientX)
     QCoreApplication::sendPostedEvents();
 }
 
+// A window of its own over the middle of the panes, shown and taken away again: the window
+// system has the part it covered drawn again, which Qt does from its own picture of the window.
+void CoverAndUncover(const LiveWindow& window)
+{
+    QWidget cover(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+    QPalette palette = cover.palette();
+    palette.setColor(QPalette::Window, Qt::magenta);
+    cover.setPalette(palette);
+    cover.setAutoFillBackground(true);
+    cover.setGeometry(QRect(window.Client()->mapToGlobal(QPoint(100, 0)), QSize(220, 380)));
+    cover.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cover));
+    cover.hide();
+}
+
 } // namespace
 
 class DragPictureTest : public QObject {
@@ -80,6 +97,8 @@ private slots:
     void eachMoveOnScreenAtOnce();
     void changeBehindTheBarOnScreenAtOnce_data();
     void changeBehindTheBarOnScreenAtOnce();
+    void uncoveredPartDrawnAsShown_data();
+    void uncoveredPartDrawnAsShown();
 };
 
 void DragPictureTest::initTestCase()
@@ -153,6 +172,38 @@ void DragPictureTest::changeBehindTheBarOnScreenAtOnce()
     const QString difference = Difference(OnScreen(window), expected);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QTest::mouseRelease(window.Bar(), Qt::LeftButton, {}, QPoint(0, Grab.y()));
+}
+
+void DragPictureTest::uncoveredPartDrawnAsShown_data()
+{
+    QTest::addColumn<bool>("dropFirst");
+    QTest::newRow("mid-drag") << false;
+    QTest::newRow("after the drop") << true;
+}
+
+// Whatever draws the moves, the window's own picture of itself keeps up with the screen.
+void DragPictureTest::uncoveredPartDrawnAsShown()
+{
+    QFETCH(bool, dropFirst);
+    constexpr int Last = 240;
+    const QImage atRest = AtRest(Last, {});
+
+    LiveWindow window;
+    window.Open();
+    QTest::mousePress(window.Bar(), Qt::LeftButton, {}, Grab);
+    for (const int x : {150, 190, 212, Last})
+        MoveTo(window, x);
+    if (dropFirst) {
+        QTest::mouseRelease(window.Bar(), Qt::LeftButton, {}, QPoint(0, Grab.y()));
+        QCoreApplication::sendPostedEvents();
+    }
+    const QImage shown = dropFirst ? OnScreen(window) : atRest;
+    QVERIFY2(Difference(OnScreen(window), shown).isEmpty(), qPrintable(Difference(OnScreen(window), shown)));
+
+    CoverAndUncover(window);
+    QTRY_VERIFY2(Difference(OnScreen(window), shown).isEmpty(), qPrintable(Difference(OnScreen(window), shown)));
+    if (!dropFirst)
+        QTest::mouseRelease(window.Bar(), Qt::LeftButton, {}, QPoint(0, Grab.y()));
 }
 
 QTEST_MAIN(DragPictureTest)

@@ -1,8 +1,11 @@
 // The backdrop's picture, its painting and its watch on what lies under it.
 #include "toolkit/qt_backdrop.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QPainter>
+
+#include <cmath>
 
 namespace forms {
 namespace {
@@ -37,6 +40,28 @@ bool MayChangeWindow(const QEvent& event)
     case QEvent::Hide:
     case QEvent::Close: return true;
     default: return false;
+    }
+}
+
+// Whether an event to the mover may change how it looks, or may make Qt paint it: any but the
+// pointer's and Qt's own bookkeeping.
+bool MayChangeMover(const QEvent& event)
+{
+    switch (event.type()) {
+    case QEvent::Move:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Enter:
+    case QEvent::Leave:
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+    case QEvent::HoverLeave:
+    case QEvent::Timer:
+    case QEvent::LayoutRequest:
+    case QEvent::ShortcutOverride: return false;
+    default: return true;
     }
 }
 
@@ -81,12 +106,24 @@ void Backdrop::LayBehind(QWidget& mover)
     for (const QPointer<QWidget>& widget : under_)
         widget->installEventFilter(this);
     window()->installEventFilter(this);
+    mover.installEventFilter(this);
+    // Exposed parts are drawn by Qt, which must know the mover's place first.
+    handle_ = window()->windowHandle();
+    if (handle_ != nullptr)
+        handle_->installEventFilter(this);
 }
 
 void Backdrop::Lift()
 {
     if (mover_ == nullptr)
         return;
+    Settle();
+    server_.reset();
+    serverTried_ = false;
+    mover_->removeEventFilter(this);
+    if (handle_ != nullptr)
+        handle_->removeEventFilter(this);
+    handle_ = nullptr;
     for (const QPointer<QWidget>& widget : under_)
         if (widget != nullptr)
             widget->removeEventFilter(this);
@@ -99,9 +136,86 @@ void Backdrop::Lift()
 
 bool Backdrop::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == window() ? MayChangeWindow(*event) : MayChangeLook(*event))
+    if (watched == mover_) {
+        if (MayChangeMover(*event))
+            Settle();
+    } else if (watched == handle_) {
+        if (event->type() == QEvent::Expose)
+            Settle();
+    } else if (watched == window() ? MayChangeWindow(*event) : MayChangeLook(*event)) {
         Lift();
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+bool Backdrop::PlaceMover(QWidget& mover, const QRect& rect)
+{
+    if (&mover != mover_ || !HoldOnServer())
+        return false;
+    if (!drawnByServer_) {
+        // What Qt has still to draw goes first, so that the server's copies land on top of it.
+        QCoreApplication::sendPostedEvents(window(), QEvent::UpdateRequest);
+        if (server_ == nullptr)
+            return false;
+        drawnByServer_ = true;
+        // Qt still moves the widget but draws nothing for it: with updates off in the area it
+        // marks nothing to repaint, and with the mover taken as not opaque it does not copy the
+        // mover's pixels within its own picture of the window either.
+        parentWidget()->setUpdatesEnabled(false);
+        moverOpaque_ = mover.testAttribute(Qt::WA_OpaquePaintEvent);
+        mover.setAttribute(Qt::WA_OpaquePaintEvent, false);
+    }
+    server_->Move(ToDevice(mover.geometry()), ToDevice(rect));
+    return true;
+}
+
+void Backdrop::Settle()
+{
+    if (!drawnByServer_)
+        return;
+    drawnByServer_ = false;
+    mover_->setAttribute(Qt::WA_OpaquePaintEvent, moverOpaque_);
+    // Qt repaints the whole client area, where its own picture of the window is out of date.
+    parentWidget()->setUpdatesEnabled(true);
+}
+
+bool Backdrop::HoldOnServer()
+{
+    if (server_ != nullptr)
+        return true;
+    if (serverTried_)
+        return false;
+    serverTried_ = true;
+    // At a fractional scale Qt's painting of a place depends on where it is within a device
+    // pixel, so a copied picture would not match it.
+    const qreal ratio = devicePixelRatioF();
+    if (ratio < 1 || ratio != std::round(ratio))
+        return false;
+    server_ = X11Mover::ForWindow(*window());
+    if (server_ == nullptr)
+        return false;
+    QImage moverPicture(mover_->size() * ratio, QImage::Format_RGB32);
+    moverPicture.setDevicePixelRatio(ratio);
+    mover_->render(&moverPicture);
+    // The mover shows where no sibling in front of it covers it.
+    QWidget* client = parentWidget();
+    QRegion visible(ToDevice(client->rect()));
+    bool inFront = false;
+    for (QObject* sibling : client->children()) {
+        auto* widget = qobject_cast<QWidget*>(sibling);
+        if (inFront && widget != nullptr && widget->isVisible())
+            visible -= ToDevice(widget->geometry());
+        inFront = inFront || sibling == mover_;
+    }
+    server_->Hold(picture_, ToDevice(client->rect()), moverPicture, visible);
+    return true;
+}
+
+QRect Backdrop::ToDevice(const QRect& rect) const
+{
+    const auto ratio = static_cast<int>(std::lround(devicePixelRatioF()));
+    const QPoint origin = parentWidget()->mapTo(window(), QPoint(0, 0));
+    return {(rect.topLeft() + origin) * ratio, rect.size() * ratio};
 }
 
 void Backdrop::paintEvent(QPaintEvent*)

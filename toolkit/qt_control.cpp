@@ -66,9 +66,11 @@ void QtControl::Show()
     const int x1 = ToDisplayPixel(double{left_} + double{width_});
     const int y1 = ToDisplayPixel(double{top_} + double{height_});
     const QRect rect(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
-    if (rect == widget_->geometry())
+    const QRect shown = widget_->geometry();
+    if (rect == shown)
         return;
-    Changing();
+    if (rect.size() != shown.size() || !placing_ || !placing_(*this, rect))
+        Changing();
     widget_->setGeometry(rect);
 }
 

@@ -17,8 +17,13 @@ public:
     // Told before the control's place, size or colour on the screen changes.
     using ChangeSink = std::function<void(QtControl& control)>;
 
+    // Offered a move to a new place at the same size before the widget moves; true when it has
+    // drawn the move itself, and Qt is to draw nothing for it.
+    using PlaceSink = std::function<bool(QtControl& control, const QRect& place)>;
+
     QtControl(const ControlDefinition& definition, QWidget* widget);
     void SetChangeSink(ChangeSink sink) { changing_ = std::move(sink); }
+    void SetPlaceSink(PlaceSink sink) { placing_ = std::move(sink); }
 
     const ControlDefinition& Definition() const { return definition_; }
     QWidget* Widget() const { return widget_; }
@@ -43,6 +48,7 @@ private:
     const ControlDefinition& definition_;
     QWidget* widget_;
     ChangeSink changing_;
+    PlaceSink placing_;
     Single left_;
     Single top_;
     Single width_;

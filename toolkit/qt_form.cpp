@@ -152,6 +152,8 @@ struct QtForm::Impl {
         }
         if (!backdrop->Laid())
             backdrop->LayBehind(*control.Widget());
+        else
+            backdrop->Settle();
     }
 
     void Key(KeyboardDrag& keyboardDrag, DragKey key, KeyStep step)
@@ -220,6 +222,9 @@ QtForm::QtForm(const FormDefinition& definition) : impl_(std::make_unique<Impl>(
         d.controls[i] = std::make_unique<QtControl>(control, widget);
         QtControl& made = *d.controls[i];
         made.SetChangeSink([&d](QtControl& changing) { d.ControlChanging(changing); });
+        made.SetPlaceSink([&d](QtControl& moving, const QRect& place) {
+            return &moving == d.holder && d.backdrop->PlaceMover(*moving.Widget(), place);
+        });
         if (control.align == Align::Bottom)
             client->DockToBottom(made);
         if (box != nullptr && control.handlesMouse)

@@ -1,0 +1,51 @@
+// Moves of one control drawn by the X server itself: the control's picture and the picture
+// behind it are held there as pixmaps, and a move is two copies from them to the window and
+// one write to the server, with no painting and no image sent.
+#pragma once
+
+#include <QRect>
+#include <QRegion>
+
+#include <cstdint>
+#include <memory>
+
+class QImage;
+class QWidget;
+struct xcb_connection_t;
+
+namespace forms {
+
+class X11Mover {
+public:
+    // For a top-level window shown on an X server whose window pixels are laid out as a
+    // QImage::Format_RGB32 image's; else none, and Qt draws the moves.
+    static std::unique_ptr<X11Mover> ForWindow(const QWidget& window);
+    ~X11Mover();
+    X11Mover(const X11Mover&) = delete;
+    X11Mover& operator=(const X11Mover&) = delete;
+
+    // Holds the pictures, in device pixels of the window: `behind`, a picture of the whole
+    // window, for the part in `area`, and `mover`, the control's own. Moves draw only within
+    // `visible`, where the control shows.
+    void Hold(const QImage& behind, const QRect& area, const QImage& mover, const QRegion& visible);
+    // Shows the control at `to` instead of `from`, both in device pixels of the window.
+    void Move(const QRect& from, const QRect& to);
+
+private:
+    struct Target {
+        xcb_connection_t* connection;
+        std::uint32_t window;
+        std::uint8_t depth;
+    };
+    explicit X11Mover(const Target& target) : target_(target) {}
+    std::uint32_t Upload(const QImage& image, const QRect& part);
+    void Release();
+
+    Target target_;
+    std::uint32_t gc_ = 0;
+    std::uint32_t behind_ = 0;
+    std::uint32_t mover_ = 0;
+    QRect area_;
+};
+
+} // namespace forms
