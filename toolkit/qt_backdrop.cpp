@@ -118,8 +118,10 @@ void Backdrop::Lift()
     if (mover_ == nullptr)
         return;
     Settle();
-    server_.reset();
-    serverTried_ = false;
+    if (server_ != nullptr)
+        server_->Release();
+    holding_ = false;
+    refused_ = false;
     mover_->removeEventFilter(this);
     if (handle_ != nullptr)
         handle_->removeEventFilter(this);
@@ -155,7 +157,7 @@ bool Backdrop::PlaceMover(QWidget& mover, const QRect& rect)
     if (!drawnByServer_) {
         // What Qt has still to draw goes first, so that the server's copies land on top of it.
         QCoreApplication::sendPostedEvents(window(), QEvent::UpdateRequest);
-        if (server_ == nullptr)
+        if (!holding_)
             return false;
         drawnByServer_ = true;
         // Qt still moves the widget but draws nothing for it: with updates off in the area it
@@ -181,17 +183,19 @@ void Backdrop::Settle()
 
 bool Backdrop::HoldOnServer()
 {
-    if (server_ != nullptr)
+    if (holding_)
         return true;
-    if (serverTried_)
+    if (refused_)
         return false;
-    serverTried_ = true;
+    refused_ = true;
     // At a fractional scale Qt's painting of a place depends on where it is within a device
     // pixel, so a copied picture would not match it.
     const qreal ratio = devicePixelRatioF();
     if (ratio < 1 || ratio != std::round(ratio))
         return false;
-    server_ = X11Mover::ForWindow(*window());
+    // The server is asked about the window once, not at each drag.
+    if (server_ == nullptr || !server_->Serves(*window()))
+        server_ = X11Mover::ForWindow(*window());
     if (server_ == nullptr)
         return false;
     QImage moverPicture(mover_->size() * ratio, QImage::Format_RGB32);
@@ -208,6 +212,8 @@ bool Backdrop::HoldOnServer()
         inFront = inFront || sibling == mover_;
     }
     server_->Hold(picture_, ToDevice(client->rect()), moverPicture, visible);
+    holding_ = true;
+    refused_ = false;
     return true;
 }
 

@@ -44,7 +44,8 @@ protected:
 private:
     // Draws the window's background and every widget under the layer into the picture.
     void TakePicture();
-    // The pictures held on the X server, made at the first move drawn there.
+    // The pictures held on the X server from the first move drawn there; false where it
+    // cannot draw the moves.
     bool HoldOnServer();
     // A rectangle in the client area, in device pixels of the window.
     QRect ToDevice(const QRect& rect) const;
@@ -56,8 +57,11 @@ private:
     // within a device pixel as on the screen.
     QImage picture_;
 
+    // Kept from drag to drag; it holds pictures from the first move drawn there to the lift.
     std::unique_ptr<X11Mover> server_;
-    bool serverTried_ = false;
+    bool holding_ = false;
+    // Found unable to draw this drag's moves.
+    bool refused_ = false;
     QPointer<QWindow> handle_;
     // Whether the server has drawn moves that Qt has not.
     bool drawnByServer_ = false;

@@ -82,16 +82,24 @@ X11Mover::~X11Mover()
         Release();
 }
 
+bool X11Mover::Serves(const QWidget& window) const
+{
+    const QWindow* handle = window.windowHandle();
+    return handle != nullptr && static_cast<xcb_window_t>(handle->winId()) == target_.window;
+}
+
 void X11Mover::Release()
 {
     xcb_connection_t* connection = target_.connection;
-    if (behind_ != 0)
-        xcb_free_pixmap(connection, behind_);
-    if (mover_ != 0)
-        xcb_free_pixmap(connection, mover_);
-    if (gc_ != 0)
-        xcb_free_gc(connection, gc_);
-    behind_ = mover_ = gc_ = 0;
+    for (const std::uint32_t pixmap : {behind_, mover_})
+        if (pixmap != 0)
+            xcb_free_pixmap(connection, pixmap);
+    for (const std::uint32_t gc : {pixmapGc_, windowGc_})
+        if (gc != 0)
+            xcb_free_gc(connection, gc);
+    behind_ = mover_ = pixmapGc_ = windowGc_ = 0;
+    behindPicture_ = QImage();
+    sent_ = QRegion();
     xcb_flush(connection);
 }
 
@@ -99,27 +107,37 @@ void X11Mover::Hold(const QImage& behind, const QRect& area, const QImage& mover
 {
     Release();
     xcb_connection_t* connection = target_.connection;
-    gc_ = xcb_generate_id(connection);
     // No exposure events: the sources are pixmaps, always whole.
     const std::uint32_t noExposures = 0;
-    xcb_create_gc(connection, gc_, target_.window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
-    behind_ = Upload(behind, area);
-    mover_ = Upload(mover, mover.rect());
-    area_ = area;
-    // Only now: the uploads draw into the pixmaps through the same context.
+    pixmapGc_ = xcb_generate_id(connection);
+    xcb_create_gc(connection, pixmapGc_, target_.window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+    windowGc_ = xcb_generate_id(connection);
+    xcb_create_gc(connection, windowGc_, target_.window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
     std::vector<xcb_rectangle_t> clip;
     for (const QRect& rect : visible)
         clip.push_back({Coordinate(rect.x()), Coordinate(rect.y()), Length(rect.width()), Length(rect.height())});
-    xcb_set_clip_rectangles(connection, XCB_CLIP_ORDERING_UNSORTED, gc_, 0, 0, static_cast<std::uint32_t>(clip.size()),
-                            clip.data());
+    xcb_set_clip_rectangles(connection, XCB_CLIP_ORDERING_UNSORTED, windowGc_, 0, 0,
+                            static_cast<std::uint32_t>(clip.size()), clip.data());
+
+    behind_ = MakePixmap(area.size());
+    behindPicture_ = behind.format() == QImage::Format_RGB32 ? behind : behind.convertToFormat(QImage::Format_RGB32);
+    area_ = area;
+    mover_ = MakePixmap(mover.size());
+    Upload(mover.format() == QImage::Format_RGB32 ? mover : mover.convertToFormat(QImage::Format_RGB32), mover.rect(),
+           mover_, QPoint(0, 0));
 }
 
-std::uint32_t X11Mover::Upload(const QImage& image, const QRect& part)
+std::uint32_t X11Mover::MakePixmap(QSize size)
+{
+    const xcb_pixmap_t pixmap = xcb_generate_id(target_.connection);
+    xcb_create_pixmap(target_.connection, target_.depth, pixmap, target_.window, Length(size.width()),
+                      Length(size.height()));
+    return pixmap;
+}
+
+void X11Mover::Upload(const QImage& image, const QRect& part, std::uint32_t pixmap, QPoint to)
 {
     xcb_connection_t* connection = target_.connection;
-    const xcb_pixmap_t pixmap = xcb_generate_id(connection);
-    xcb_create_pixmap(connection, target_.depth, pixmap, target_.window, Length(part.width()), Length(part.height()));
-    const QImage words = image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
     const auto rowBytes = static_cast<std::size_t>(part.width()) * 4;
     // In bands that each fit in one request, with room for its header.
     const std::size_t requestBytes = std::min<std::size_t>(xcb_get_maximum_request_length(connection), 1u << 18) * 4;
@@ -130,25 +148,29 @@ std::uint32_t X11Mover::Upload(const QImage& image, const QRect& part)
         band.resize(rowBytes * static_cast<std::size_t>(rows));
         for (int row = 0; row < rows; ++row)
             std::memcpy(band.data() + rowBytes * static_cast<std::size_t>(row),
-                        words.constScanLine(part.y() + top + row) + static_cast<std::ptrdiff_t>(part.x()) * 4,
+                        image.constScanLine(part.y() + top + row) + static_cast<std::ptrdiff_t>(part.x()) * 4,
                         rowBytes);
-        xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc_, Length(part.width()), Length(rows), 0,
-                      Coordinate(top), 0, target_.depth, static_cast<std::uint32_t>(band.size()), band.data());
+        xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, pixmapGc_, Length(part.width()), Length(rows),
+                      Coordinate(to.x()), Coordinate(to.y() + top), 0, target_.depth,
+                      static_cast<std::uint32_t>(band.size()), band.data());
     }
-    return pixmap;
 }
 
 void X11Mover::Move(const QRect& from, const QRect& to)
 {
     xcb_connection_t* connection = target_.connection;
     // Within the area, so that every coordinate fits the protocol's 16 bits.
-    for (const QRect& left : QRegion(from & area_).subtracted(to))
-        xcb_copy_area(connection, behind_, target_.window, gc_, Coordinate(left.x() - area_.x()),
+    const QRegion uncovered = QRegion(from & area_).subtracted(to);
+    for (const QRect& unsent : uncovered.subtracted(sent_))
+        Upload(behindPicture_, unsent, behind_, unsent.topLeft() - area_.topLeft());
+    sent_ += uncovered;
+    for (const QRect& left : uncovered)
+        xcb_copy_area(connection, behind_, target_.window, windowGc_, Coordinate(left.x() - area_.x()),
                       Coordinate(left.y() - area_.y()), Coordinate(left.x()), Coordinate(left.y()),
                       Length(left.width()), Length(left.height()));
     const QRect shown = to & area_;
     if (!shown.isEmpty())
-        xcb_copy_area(connection, mover_, target_.window, gc_, Coordinate(shown.x() - to.x()),
+        xcb_copy_area(connection, mover_, target_.window, windowGc_, Coordinate(shown.x() - to.x()),
                       Coordinate(shown.y() - to.y()), Coordinate(shown.x()), Coordinate(shown.y()),
                       Length(shown.width()), Length(shown.height()));
     xcb_flush(connection);
