@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -166,8 +167,14 @@ bool Backdrop::PlaceMover(QWidget& mover, const QRect& rect)
         parentWidget()->setUpdatesEnabled(false);
         moverOpaque_ = mover.testAttribute(Qt::WA_OpaquePaintEvent);
         mover.setAttribute(Qt::WA_OpaquePaintEvent, false);
+        motions_ = std::make_unique<X11Motions>(
+            server_->Window(), server_->InputOpcode(),
+            [this](QPointF position, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+                DeliverMotion(position, buttons, modifiers);
+            });
     }
     server_->Move(ToDevice(mover.geometry()), ToDevice(rect));
+    motions_->Arm();
     return true;
 }
 
@@ -176,6 +183,7 @@ void Backdrop::Settle()
     if (!drawnByServer_)
         return;
     drawnByServer_ = false;
+    motions_.reset();
     mover_->setAttribute(Qt::WA_OpaquePaintEvent, moverOpaque_);
     // Qt repaints the whole client area, where its own picture of the window is out of date.
     parentWidget()->setUpdatesEnabled(true);
@@ -215,6 +223,15 @@ bool Backdrop::HoldOnServer()
     holding_ = true;
     refused_ = false;
     return true;
+}
+
+void Backdrop::DeliverMotion(QPointF position, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
+{
+    const QPointF inWindow = position / devicePixelRatioF();
+    const QPointF local = inWindow - QPointF(mover_->mapTo(window(), QPoint(0, 0)));
+    QMouseEvent motion(QEvent::MouseMove, local, inWindow, window()->mapToGlobal(inWindow), Qt::NoButton, buttons,
+                       modifiers);
+    QCoreApplication::sendEvent(mover_, &motion);
 }
 
 QRect Backdrop::ToDevice(const QRect& rect) const

@@ -7,6 +7,7 @@
 // Qt draws nothing in the client area; it draws the area again as soon as anything else is drawn.
 #pragma once
 
+#include "toolkit/qt_x11_motions.h"
 #include "toolkit/qt_x11_mover.h"
 
 #include <QImage>
@@ -49,6 +50,9 @@ private:
     bool HoldOnServer();
     // A rectangle in the client area, in device pixels of the window.
     QRect ToDevice(const QRect& rect) const;
+    // Hands the mover a motion of the pointer at a place in device pixels of the window, as
+    // Qt would.
+    void DeliverMotion(QPointF position, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
 
     QWidget* mover_ = nullptr;
     // The client area and the widgets under the layer, watched while it lies.
@@ -65,6 +69,8 @@ private:
     QPointer<QWindow> handle_;
     // Whether the server has drawn moves that Qt has not.
     bool drawnByServer_ = false;
+    // Meanwhile the pointer's motions come to the mover straight from the server's events.
+    std::unique_ptr<X11Motions> motions_;
     bool moverOpaque_ = false;
 };
 

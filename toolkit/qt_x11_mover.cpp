@@ -64,15 +64,19 @@ std::unique_ptr<X11Mover> X11Mover::ForWindow(const QWidget& window)
         return nullptr;
     xcb_connection_t* connection = x11->connection();
     const auto id = static_cast<xcb_window_t>(handle->winId());
-    // Two round trips for each drag: the window may have been made with any visual.
+    // The window may have been made with any visual.
     const auto geometryCookie = xcb_get_geometry(connection, id);
     const auto attributesCookie = xcb_get_window_attributes(connection, id);
+    static constexpr char Input[] = "XInputExtension";
+    const auto inputCookie = xcb_query_extension(connection, sizeof Input - 1, Input);
     const auto geometry = Owned(xcb_get_geometry_reply(connection, geometryCookie, nullptr));
     const auto attributes = Owned(xcb_get_window_attributes_reply(connection, attributesCookie, nullptr));
+    const auto input = Owned(xcb_query_extension_reply(connection, inputCookie, nullptr));
     if (geometry == nullptr || attributes == nullptr ||
         !StoredAsRgb32(xcb_get_setup(connection), geometry->depth, attributes->visual))
         return nullptr;
-    return std::unique_ptr<X11Mover>(new X11Mover(Target{connection, id, geometry->depth}));
+    const std::uint8_t inputOpcode = input != nullptr && input->present != 0 ? input->major_opcode : 0;
+    return std::unique_ptr<X11Mover>(new X11Mover(Target{connection, id, geometry->depth, inputOpcode}));
 }
 
 X11Mover::~X11Mover()

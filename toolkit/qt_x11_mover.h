@@ -27,6 +27,9 @@ public:
 
     // Whether it draws in the window's present native window.
     bool Serves(const QWidget& window) const;
+    std::uint32_t Window() const { return target_.window; }
+    // The X Input extension's major opcode, 0 where the server has none.
+    std::uint8_t InputOpcode() const { return target_.inputOpcode; }
 
     // Holds the pictures, in device pixels of the window: `behind`, a picture of the whole
     // window, for the part in `area`, and `mover`, the control's own. Moves draw only within
@@ -42,6 +45,7 @@ private:
         xcb_connection_t* connection;
         std::uint32_t window;
         std::uint8_t depth;
+        std::uint8_t inputOpcode;
     };
     explicit X11Mover(const Target& target) : target_(target) {}
     std::uint32_t MakePixmap(QSize size);

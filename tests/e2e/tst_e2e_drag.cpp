@@ -84,6 +84,9 @@ private slots:
     void dragAndDrop();
     void clickAfterResize_data();
     void clickAfterResize();
+    void dragWithKeyHeld_data();
+    void dragWithKeyHeld();
+    void secondButtonDropsTheBar();
 
 private:
     // Waits for the program's window and takes the picture of its freshly opened client
@@ -218,6 +221,80 @@ void EndToEndDragTest::clickAfterResize()
     difference =
         WaitForScreen(display_, client, LaidOut(firstShow, width, leftWidth, ButtonFace()), QStringLiteral("clicked"));
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+void EndToEndDragTest::dragWithKeyHeld_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::newRow("Shift") << QStringLiteral("shift");
+    QTest::newRow("Control") << QStringLiteral("ctrl");
+    // A modifier whose meaning depends on the keymap.
+    QTest::newRow("Super") << QStringLiteral("super");
+}
+
+// A key held down during a drag, pressed after the button: the bar follows the pointer as
+// without it, and drops where it stands.
+void EndToEndDragTest::dragWithKeyHeld()
+{
+    QFETCH(QString, key);
+
+    Program program(display_, {});
+    QImage firstShow;
+    const QString opened = Open(program, &firstShow);
+    QVERIFY2(opened.isEmpty(), qPrintable(opened));
+
+    QVERIFY(display_.MovePointer(ClientRect.x() + GrabX, ClientRect.y() + GrabY));
+    QVERIFY(display_.Press());
+    QString difference =
+        WaitForScreen(display_, ClientRect, Dragging(firstShow, FirstLeftWidth), QStringLiteral("pressed"));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QVERIFY(display_.Run(QStringLiteral("xdotool"), {QStringLiteral("keydown"), key}).ok);
+    for (const int x : {180, 192, 215, 150}) {
+        QVERIFY(display_.MovePointer(ClientRect.x() + x, ClientRect.y() + GrabY));
+        difference = WaitForScreen(display_, ClientRect, Dragging(firstShow, x),
+                                   QStringLiteral("%1-held-at-%2").arg(key).arg(x));
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+    QVERIFY(display_.Run(QStringLiteral("xdotool"), {QStringLiteral("keyup"), key}).ok);
+    QVERIFY(display_.Release());
+    difference = WaitForScreen(display_, ClientRect, LaidOut(firstShow, ClientRect.width(), 150, ButtonFace()),
+                               QStringLiteral("%1-dropped").arg(key));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+// Another button pressed during a drag drops the bar where it stands; moves after it, with
+// both buttons held, leave the panes as dropped.
+void EndToEndDragTest::secondButtonDropsTheBar()
+{
+    Program program(display_, {});
+    QImage firstShow;
+    const QString opened = Open(program, &firstShow);
+    QVERIFY2(opened.isEmpty(), qPrintable(opened));
+
+    QVERIFY(display_.MovePointer(ClientRect.x() + GrabX, ClientRect.y() + GrabY));
+    QVERIFY(display_.Press());
+    for (const int x : {180, 192}) {
+        QVERIFY(display_.MovePointer(ClientRect.x() + x, ClientRect.y() + GrabY));
+        const QString difference =
+            WaitForScreen(display_, ClientRect, Dragging(firstShow, x), QStringLiteral("dragged-to-%1").arg(x));
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+    const QStringList right{QStringLiteral("3")};
+    QVERIFY(display_.Run(QStringLiteral("xdotool"), QStringList{QStringLiteral("mousedown")} + right).ok);
+    const QImage dropped = LaidOut(firstShow, ClientRect.width(), 192, ButtonFace());
+    QString difference = WaitForScreen(display_, ClientRect, dropped, QStringLiteral("right-pressed"));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    for (const int x : {230, 251})
+        QVERIFY(display_.MovePointer(ClientRect.x() + x, ClientRect.y() + GrabY));
+    QVERIFY(display_.Run(QStringLiteral("xdotool"), QStringList{QStringLiteral("mouseup")} + right).ok);
+    QVERIFY(display_.Release());
+    // A press where the bar was dropped finds it there, after the program has had the moves.
+    QVERIFY(display_.MovePointer(ClientRect.x() + 193, ClientRect.y() + GrabY));
+    QVERIFY(display_.Press());
+    difference = WaitForScreen(display_, ClientRect, LaidOut(firstShow, ClientRect.width(), 192, MidGrey),
+                               QStringLiteral("pressed-again"));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QVERIFY(display_.Release());
 }
 
 QTEST_MAIN(EndToEndDragTest)
