@@ -92,6 +92,9 @@ private:
     // Waits for the program's window and takes the picture of its freshly opened client
     // area; empty on success, else what went wrong.
     QString Open(Program& program, QImage* firstShow, QString* window = nullptr);
+    // Presses the left button on the bar as first shown and waits for it to turn grey; empty
+    // on success, else what went wrong.
+    QString PressOnBar(const QImage& firstShow);
 
     VirtualDisplay display_;
 };
@@ -118,6 +121,13 @@ QString EndToEndDragTest::Open(Program& program, QImage* firstShow, QString* win
         *window = id;
     *firstShow = display_.Grab(ClientRect);
     return CheckFirstShowLayout(*firstShow, ButtonFace());
+}
+
+QString EndToEndDragTest::PressOnBar(const QImage& firstShow)
+{
+    if (!display_.MovePointer(ClientRect.x() + GrabX, ClientRect.y() + GrabY) || !display_.Press())
+        return QStringLiteral("xdotool could not press on the bar");
+    return WaitForScreen(display_, ClientRect, Dragging(firstShow, FirstLeftWidth), QStringLiteral("pressed"));
 }
 
 void EndToEndDragTest::dragAndDrop_data()
@@ -160,10 +170,7 @@ void EndToEndDragTest::dragAndDrop()
     QVERIFY2(opened.isEmpty(), qPrintable(opened));
 
     // The press turns the bar grey where it stands.
-    QVERIFY(display_.MovePointer(ClientRect.x() + GrabX, ClientRect.y() + GrabY));
-    QVERIFY(display_.Press());
-    QString difference =
-        WaitForScreen(display_, ClientRect, Dragging(firstShow, FirstLeftWidth), QStringLiteral("pressed"));
+    QString difference = PressOnBar(firstShow);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 
     for (qsizetype step = 0; step < path.size(); ++step) {
@@ -243,10 +250,7 @@ void EndToEndDragTest::dragWithKeyHeld()
     const QString opened = Open(program, &firstShow);
     QVERIFY2(opened.isEmpty(), qPrintable(opened));
 
-    QVERIFY(display_.MovePointer(ClientRect.x() + GrabX, ClientRect.y() + GrabY));
-    QVERIFY(display_.Press());
-    QString difference =
-        WaitForScreen(display_, ClientRect, Dragging(firstShow, FirstLeftWidth), QStringLiteral("pressed"));
+    QString difference = PressOnBar(firstShow);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QVERIFY(display_.Run(QStringLiteral("xdotool"), {QStringLiteral("keydown"), key}).ok);
     for (const int x : {180, 192, 215, 150}) {
@@ -271,18 +275,18 @@ void EndToEndDragTest::secondButtonDropsTheBar()
     const QString opened = Open(program, &firstShow);
     QVERIFY2(opened.isEmpty(), qPrintable(opened));
 
-    QVERIFY(display_.MovePointer(ClientRect.x() + GrabX, ClientRect.y() + GrabY));
-    QVERIFY(display_.Press());
+    QString difference = PressOnBar(firstShow);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
     for (const int x : {180, 192}) {
         QVERIFY(display_.MovePointer(ClientRect.x() + x, ClientRect.y() + GrabY));
-        const QString difference =
+        difference =
             WaitForScreen(display_, ClientRect, Dragging(firstShow, x), QStringLiteral("dragged-to-%1").arg(x));
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
     const QStringList right{QStringLiteral("3")};
     QVERIFY(display_.Run(QStringLiteral("xdotool"), QStringList{QStringLiteral("mousedown")} + right).ok);
     const QImage dropped = LaidOut(firstShow, ClientRect.width(), 192, ButtonFace());
-    QString difference = WaitForScreen(display_, ClientRect, dropped, QStringLiteral("right-pressed"));
+    difference = WaitForScreen(display_, ClientRect, dropped, QStringLiteral("right-pressed"));
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     for (const int x : {230, 251})
         QVERIFY(display_.MovePointer(ClientRect.x() + x, ClientRect.y() + GrabY));
