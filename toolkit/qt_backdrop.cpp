@@ -68,7 +68,11 @@ bool MayChangeMover(const QEvent& event)
 
 } // namespace
 
-Backdrop::Backdrop(QWidget* clientArea) : QWidget(clientArea)
+Backdrop::Backdrop(QWidget* clientArea)
+    : QWidget(clientArea),
+      motions_([this](QPointF position, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+          DeliverMotion(position, buttons, modifiers);
+      })
 {
     // Opaque: Qt paints nothing that it covers.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -167,14 +171,10 @@ bool Backdrop::PlaceMover(QWidget& mover, const QRect& rect)
         parentWidget()->setUpdatesEnabled(false);
         moverOpaque_ = mover.testAttribute(Qt::WA_OpaquePaintEvent);
         mover.setAttribute(Qt::WA_OpaquePaintEvent, false);
-        motions_ = std::make_unique<X11Motions>(
-            server_->Window(), server_->InputOpcode(),
-            [this](QPointF position, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
-                DeliverMotion(position, buttons, modifiers);
-            });
+        motions_.Start(server_->Window(), server_->InputOpcode());
     }
     server_->Move(ToDevice(mover.geometry()), ToDevice(rect));
-    motions_->Arm();
+    motions_.Arm();
     return true;
 }
 
@@ -183,7 +183,7 @@ void Backdrop::Settle()
     if (!drawnByServer_)
         return;
     drawnByServer_ = false;
-    motions_.reset();
+    motions_.Stop();
     mover_->setAttribute(Qt::WA_OpaquePaintEvent, moverOpaque_);
     // Qt repaints the whole client area, where its own picture of the window is out of date.
     parentWidget()->setUpdatesEnabled(true);

@@ -70,7 +70,7 @@ private:
     // Whether the server has drawn moves that Qt has not.
     bool drawnByServer_ = false;
     // Meanwhile the pointer's motions come to the mover straight from the server's events.
-    std::unique_ptr<X11Motions> motions_;
+    X11Motions motions_;
     bool moverOpaque_ = false;
 };
 

@@ -51,16 +51,22 @@ bool OtherInput(std::uint8_t kind, std::uint16_t inputType)
 
 } // namespace
 
-X11Motions::X11Motions(std::uint32_t window, std::uint8_t inputOpcode, MotionSink sink)
-    : window_(window), inputOpcode_(inputOpcode), sink_(std::move(sink))
+void X11Motions::Start(std::uint32_t window, std::uint8_t inputOpcode)
 {
-    QCoreApplication::instance()->installNativeEventFilter(this);
+    window_ = window;
+    inputOpcode_ = inputOpcode;
+    armed_ = true;
+    if (!started_ && QCoreApplication::instance() != nullptr)
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    started_ = true;
 }
 
-X11Motions::~X11Motions()
+void X11Motions::Stop()
 {
-    if (QCoreApplication::instance() != nullptr)
+    // Qt lets a filter go while it filters.
+    if (started_ && QCoreApplication::instance() != nullptr)
         QCoreApplication::instance()->removeNativeEventFilter(this);
+    started_ = false;
 }
 
 bool X11Motions::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
@@ -78,7 +84,7 @@ bool X11Motions::nativeEventFilter(const QByteArray& eventType, void* message, q
         armed_ = false;
         return false;
     }
-    if (!armed_)
+    if (!armed_ || !started_)
         return false;
     if (inputExtension) {
         // Qt selects the X Input 2 pointer events of its windows.
