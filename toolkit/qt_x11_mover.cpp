@@ -124,11 +124,10 @@ void X11Mover::Hold(const QImage& behind, const QRect& area, const QImage& mover
                             static_cast<std::uint32_t>(clip.size()), clip.data());
 
     behind_ = MakePixmap(area.size());
-    behindPicture_ = behind.format() == QImage::Format_RGB32 ? behind : behind.convertToFormat(QImage::Format_RGB32);
+    behindPicture_ = behind.convertToFormat(QImage::Format_RGB32);
     area_ = area;
     mover_ = MakePixmap(mover.size());
-    Upload(mover.format() == QImage::Format_RGB32 ? mover : mover.convertToFormat(QImage::Format_RGB32), mover.rect(),
-           mover_, QPoint(0, 0));
+    Upload(mover.convertToFormat(QImage::Format_RGB32), mover.rect(), mover_, QPoint(0, 0));
 }
 
 std::uint32_t X11Mover::MakePixmap(QSize size)
