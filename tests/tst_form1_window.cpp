@@ -6,11 +6,13 @@
 #include "ui/form1.h"
 #include "ui/form1_definition.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QIcon>
 #include <QMenuBar>
 #include <QPointingDevice>
+#include <QStringListModel>
 #include <QTest>
 #include <QWidget>
 
@@ -81,6 +83,7 @@ private slots:
     void opensLaidOutAtDesignSize();
     void stripDockedThroughResizes_data();
     void stripDockedThroughResizes();
+    void listsShowAtHeightsBetweenWholeRows();
     void focusStartsOnLeftListAndTabsThroughTheBar();
     void splitCursorOnlyOverTheBar();
     void iconHasBothSizes();
@@ -113,6 +116,7 @@ void Form1WindowTest::opensLaidOutAtDesignSize()
     window.Open();
 
     QCOMPARE(window.form.Window()->windowTitle(), QStringLiteral("Form1"));
+    QCOMPARE(window.form.Window()->objectName(), QStringLiteral("Form1"));
     QCOMPARE(window.Client()->size(), QSize(378, 397));
     QCOMPARE(window.Client()->mapToGlobal(QPoint(0, 0)), QPoint(78, 153));
     QCOMPARE(window.LeftList()->geometry(), QRect(0, 1, 165, 374));
@@ -145,6 +149,23 @@ void Form1WindowTest::stripDockedThroughResizes()
         QCOMPARE(window.LeftList()->geometry(), QRect(0, 1, 165, client.height() - 23));
         QCOMPARE(window.RightList()->geometry(), QRect(168, 1, client.width() - 168, client.height() - 23));
     }
+}
+
+// A list filled with rows, at a height half a row past whole rows, shows at that height.
+void Form1WindowTest::listsShowAtHeightsBetweenWholeRows()
+{
+    QStringListModel rows(QStringList(40, QStringLiteral("row")));
+    LiveWindow window;
+    window.Open();
+    auto* left = qobject_cast<QAbstractItemView*>(window.LeftList());
+    QVERIFY(left != nullptr);
+    left->setModel(&rows);
+    const int rowHeight = left->sizeHintForRow(0);
+    QVERIFY(rowHeight > 1);
+    const int height = 10 * rowHeight + rowHeight / 2;
+    window.ResizeClient(QSize(378, height + 21 + 2));
+    QTRY_COMPARE(window.LeftList()->height(), height);
+    QCOMPARE(window.RightList()->height(), height);
 }
 
 void Form1WindowTest::focusStartsOnLeftListAndTabsThroughTheBar()

@@ -23,12 +23,13 @@ struct TwipRect {
 
 constexpr int TwipsPerPixel = 15; // at 96 dots per inch
 
+// A list box takes exactly the height it is given, never trimmed to whole rows, as Qt's list
+// views do; every position and size is read and set in pixels; nothing is drawn in a control's
+// foreground colour. So no definition carries a row trimming, a scale mode or a foreground colour.
 enum class ControlKind { PictureBox, ListBox };
 enum class Align { None, Bottom };
 enum class BorderStyle { None, FixedSingle };
-enum class ScaleMode { Twip = 1, Pixel = 3 };
 enum class MousePointer { Default = 0, Custom = 99 };
-enum class IntegralHeight { TrimToRows, Exact };
 
 // A two-colour cursor drawn as text rows: '#' black, 'o' white, '.' transparent.
 struct CursorPicture {
@@ -95,8 +96,6 @@ struct ControlDefinition {
     int tabIndex = 0;
     Align align = Align::None;
     BorderStyle border = BorderStyle::FixedSingle;
-    IntegralHeight integralHeight = IntegralHeight::TrimToRows;
-    ColourValue foreColor = System(SystemColour::WindowText);
     MousePointer pointer = MousePointer::Default;
     const CursorPicture* mouseIcon = nullptr;
     bool handlesMouse = false;
@@ -115,6 +114,7 @@ struct MenuItemDefinition {
 };
 
 struct FormDefinition {
+    // The window's object name, as each control's name is its widget's.
     std::string_view name;
     std::string_view caption;
     // The client area: its top-left corner on the screen and its size.

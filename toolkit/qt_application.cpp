@@ -24,7 +24,8 @@ struct Application::Impl {
         QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
         // No control takes text, so no input method is loaded.
         qputenv("QT_IM_MODULE", "none");
-        // Qt's own event loop instead of GLib's.
+        // Qt's own event loop instead of GLib's. Qt reads this switch but does not document it;
+        // were it ignored, only start-up would cost more, as bench/run_startup.sh would show.
         qputenv("QT_NO_GLIB", "1");
         // With no session bus, the accessibility bridge would try to start one (dbus-launch); it fails at once instead.
         const QString runtimeDir = qEnvironmentVariable("XDG_RUNTIME_DIR");

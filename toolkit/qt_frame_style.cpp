@@ -5,7 +5,9 @@
 // pixels can lie wholly under a list's viewport or outside the list; qDrawWinPanel rounds the
 // frame's device origin and height apart, so its far line can fall a pixel beyond the clip.
 // Here the style draws the frame at scale 1, and each of its pixels is laid on the device
-// pixels counted from the control's rounded edges.
+// pixels counted from the control's rounded edges. This is how Qt 6 paints, not what its
+// documentation promises: tst_display_scales checks every side of every frame on the screen
+// at each scale, and fails if Qt paints otherwise.
 #include "toolkit/qt_frame_style.h"
 
 #include <QAbstractScrollArea>

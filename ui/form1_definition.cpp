@@ -11,7 +11,6 @@ using forms::AccessibleRole;
 using forms::Align;
 using forms::BorderStyle;
 using forms::ControlKind;
-using forms::IntegralHeight;
 using forms::KeyboardMove;
 using forms::MousePointer;
 
@@ -98,7 +97,6 @@ constexpr std::array<forms::ControlDefinition, 4> Controls = {{
      .rect = {2760, 540, 135, 4215},
      .tabIndex = 2,
      .border = BorderStyle::None,
-     .foreColor = forms::ColourValue{0x80000008u},
      .pointer = MousePointer::Custom,
      .mouseIcon = &SplitCursorPicture,
      .handlesMouse = true,
@@ -110,13 +108,11 @@ constexpr std::array<forms::ControlDefinition, 4> Controls = {{
      .kind = ControlKind::ListBox,
      .rect = {3180, 120, 2235, 4350},
      .tabIndex = 1,
-     .integralHeight = IntegralHeight::Exact,
      .accessibleName = "Right list"},
     {.name = lstpers,
      .kind = ControlKind::ListBox,
      .rect = {60, 180, 2475, 4935},
      .tabIndex = 0,
-     .integralHeight = IntegralHeight::Exact,
      .accessibleName = "Left list"},
 }};
 
