@@ -33,8 +33,12 @@ done
 files=$(dpkg-deb -c "$deb" | awk '{ print $6 }' | grep -v '/$' | sort)
 expected="./usr/bin/splitpanes
 ./usr/share/applications/splitpanes.desktop
+./usr/share/icons/hicolor/128x128/apps/splitpanes.png
 ./usr/share/icons/hicolor/16x16/apps/splitpanes.png
-./usr/share/icons/hicolor/32x32/apps/splitpanes.png"
+./usr/share/icons/hicolor/256x256/apps/splitpanes.png
+./usr/share/icons/hicolor/32x32/apps/splitpanes.png
+./usr/share/icons/hicolor/48x48/apps/splitpanes.png
+./usr/share/icons/hicolor/64x64/apps/splitpanes.png"
 [ "$files" = "$expected" ] || fail "the package holds other files:"$'\n'"$files"
 
 if [ "$(id -u)" -ne 0 ] || dpkg -s splitpanes >/dev/null 2>&1; then
