@@ -1,7 +1,9 @@
 // Build-time tool: writes the window icon's two images as the files that an installed
 // program needs: PNG files for the desktop's icon theme, an .ico file, and the resources
-// and resource script that give a Windows build of the program file its icon.
-//   make_icon_files OUTPUT_DIRECTORY
+// and resource script that give a Windows build of the program file its icon. Each SIZE
+// asks for a further PNG file of that size for launchers, the largest image whose size
+// divides it grown by whole pixels, so that the pixel art stays sharp.
+//   make_icon_files OUTPUT_DIRECTORY [SIZE...]
 #include "desktop/icon_files.h"
 #include "ui/form1_definition.h"
 
@@ -9,6 +11,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -33,14 +36,27 @@ bool WriteText(const std::filesystem::path& path, const std::string& text)
     return static_cast<bool>(out);
 }
 
-bool WritePng(const std::filesystem::path& path, const forms::IconImage& image)
+// Each pixel of the image becomes a square of `scale` x `scale` pixels.
+bool WritePng(const std::filesystem::path& directory, const forms::IconImage& image, int scale)
 {
-    QImage png(image.size, image.size, QImage::Format_ARGB32);
+    const int size = image.size * scale;
+    QImage png(size, size, QImage::Format_ARGB32);
     const std::vector<std::uint32_t> pixels = forms::ArgbPixels(image);
-    for (int y = 0; y < image.size; ++y)
-        for (int x = 0; x < image.size; ++x)
-            png.setPixel(x, y, pixels[static_cast<std::size_t>(y * image.size + x)]);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            png.setPixel(x, y, pixels[static_cast<std::size_t>(y / scale * image.size + x / scale)]);
+    const std::filesystem::path path = directory / ("splitpanes-" + std::to_string(size) + ".png");
     return png.save(QString::fromStdString(path.string()), "PNG");
+}
+
+// The largest image whose size divides `size`, or none.
+const forms::IconImage* ImageToGrow(std::span<const forms::IconImage> images, int size)
+{
+    const forms::IconImage* best = nullptr;
+    for (const forms::IconImage& image : images)
+        if (size > 0 && size % image.size == 0 && (!best || image.size > best->size))
+            best = &image;
+    return best;
 }
 
 std::string ImageFileName(std::uint16_t id)
@@ -71,8 +87,8 @@ std::string ResourceScript(const std::filesystem::path& directory, std::span<con
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fputs("usage: make_icon_files OUTPUT_DIRECTORY\n", stderr);
+    if (argc < 2) {
+        std::fputs("usage: make_icon_files OUTPUT_DIRECTORY [SIZE...]\n", stderr);
         return 2;
     }
     const std::filesystem::path directory = argv[1];
@@ -86,7 +102,16 @@ int main(int argc, char** argv)
     bool written = WriteFile(directory / "splitpanes.ico", desktop::IcoFile(images));
     for (std::size_t i = 0; i < images.size(); ++i) {
         written = written && WriteFile(directory / ImageFileName(ImageIds[i]), desktop::IconBitmap(images[i]));
-        written = written && WritePng(directory / ("splitpanes-" + std::to_string(images[i].size) + ".png"), images[i]);
+        written = written && WritePng(directory, images[i], 1);
+    }
+    for (int arg = 2; arg < argc; ++arg) {
+        const int size = std::atoi(argv[arg]);
+        const forms::IconImage* image = ImageToGrow(images, size);
+        if (!image) {
+            std::fprintf(stderr, "make_icon_files: no image of the window icon grows to %s pixels\n", argv[arg]);
+            return 1;
+        }
+        written = written && WritePng(directory, *image, size / image->size);
     }
     written = written && WriteFile(directory / GroupFileName(), desktop::IconGroupDirectory(images, ImageIds));
     written =

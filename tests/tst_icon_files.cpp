@@ -1,8 +1,6 @@
 // The icon files written at build time, read back with a reader of the test's own: the .ico
 // file's two 16-colour images with their masks, the Windows resources made from them, and the
-// PNG files, each pixel against the window icon's data.
-#include "ui/form1_definition.h"
-
+// PNG files at every size, known pixels of each against colours written out here.
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
@@ -16,6 +14,11 @@ QByteArray ReadIconFile(const QString& name)
 {
     QFile file(QStringLiteral(SPLITPANES_ICON_DIR "/") + name);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QImage ReadPng(int size)
+{
+    return QImage(QStringLiteral(SPLITPANES_ICON_DIR "/splitpanes-%1.png").arg(size));
 }
 
 // Little-endian fields, as the Windows formats store them.
@@ -38,25 +41,36 @@ constexpr qsizetype GroupEntry = 14;
 constexpr qsizetype BitmapHeader = 40;
 constexpr qsizetype PaletteBytes = 16 * 4;
 
+// The standard 16-colour palette, as 0xRRGGBB: black, the dark colours, light grey, dark grey
+// and the bright colours.
+constexpr std::uint32_t StandardColours[16] = {
+    0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
+    0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
+};
+
+// The icon's colours as PNG pixels.
+constexpr QRgb Transparent = 0x00000000;
+constexpr QRgb Magenta = 0xFF800080; // the wedge's outline
+constexpr QRgb Blue = 0xFF0000FF;    // its body
+constexpr QRgb White = 0xFFFFFFFF;   // the light along its top edge
+constexpr QRgb LightGrey = 0xFFC0C0C0;
+constexpr QRgb DarkGrey = 0xFF808080; // its shadow
+
 qsizetype EntryAt(int index)
 {
     return IcoHeader + IcoEntry * index;
-}
-
-const forms::IconImage& DataImage(int index)
-{
-    return ui::Form1Icon()[static_cast<std::size_t>(index)];
-}
-
-char DataPixel(const forms::IconImage& image, int x, int y)
-{
-    return image.rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
 }
 
 // Rows of a Windows bitmap are padded to whole 32-bit words.
 qsizetype RowBytes(int width, int bitsPerPixel)
 {
     return (width * bitsPerPixel + 31) / 32 * 4;
+}
+
+// A transparent pixel has no colour worth comparing.
+bool SameColour(QRgb pixel, QRgb expected)
+{
+    return qAlpha(expected) == 0 ? qAlpha(pixel) == 0 : pixel == expected;
 }
 
 } // namespace
@@ -69,8 +83,12 @@ private slots:
     void icoImage_data();
     void icoImage();
     void resourcesHoldTheIcoImagesUnderTheirIds();
-    void pngMatchesTheData_data();
-    void pngMatchesTheData();
+    void pngHasItsSize_data();
+    void pngHasItsSize();
+    void pngKnownPixels_data();
+    void pngKnownPixels();
+    void launcherPngIsAnImageGrownWhole_data();
+    void launcherPngIsAnImageGrownWhole();
 };
 
 void IconFilesTest::icoHoldsTwoImagesBackToBack()
@@ -101,8 +119,6 @@ void IconFilesTest::icoImage()
     QFETCH(int, size);
     const QByteArray ico = ReadIconFile(QStringLiteral("splitpanes.ico"));
     QVERIFY(ico.size() > EntryAt(2));
-    const forms::IconImage& data = DataImage(index);
-    QCOMPARE(data.size, size);
 
     const qsizetype entry = EntryAt(index);
     QCOMPARE(U8(ico, entry), std::uint32_t(size));     // width
@@ -123,14 +139,18 @@ void IconFilesTest::icoImage()
     QCOMPARE(U16(ico, bitmap + 12), 1u);
     QCOMPARE(U16(ico, bitmap + 14), 4u);
     QCOMPARE(U32(ico, bitmap + 16), 0u); // uncompressed
+    std::uint32_t palette[16] = {};
     for (int i = 0; i < 16; ++i) {
         const qsizetype at = bitmap + BitmapHeader + 4 * i;
-        const std::uint32_t rgb = U8(ico, at + 2) << 16 | U8(ico, at + 1) << 8 | U8(ico, at);
-        QCOMPARE(rgb, forms::StandardPalette[static_cast<std::size_t>(i)]);
+        palette[i] = U8(ico, at + 2) << 16 | U8(ico, at + 1) << 8 | U8(ico, at);
+        QCOMPARE(palette[i], StandardColours[i]);
     }
 
     // Rows run bottom up. A transparent pixel is colour 0 with its mask bit set, so that the
-    // screen shows through unchanged.
+    // screen shows through unchanged. Each pixel is the PNG file's, whose own pixels are
+    // checked below.
+    const QImage png = ReadPng(size);
+    QCOMPARE(png.size(), QSize(size, size));
     const qsizetype colours = bitmap + BitmapHeader + PaletteBytes;
     const qsizetype mask = colours + colourRow * size;
     for (int y = 0; y < size; ++y)
@@ -139,10 +159,11 @@ void IconFilesTest::icoImage()
             const std::uint32_t pair = U8(ico, colours + row * colourRow + x / 2);
             const std::uint32_t colour = x % 2 == 0 ? pair >> 4 : pair & 0xFu;
             const bool transparent = (U8(ico, mask + row * maskRow + x / 8) >> (7 - x % 8) & 1u) != 0;
-            const char pixel = DataPixel(data, x, y);
-            const auto expected = forms::PaletteIndex(pixel);
-            QVERIFY2(transparent == !expected, qPrintable(QStringLiteral("mask at %1,%2").arg(x).arg(y)));
-            QVERIFY2(colour == expected.value_or(0), qPrintable(QStringLiteral("colour at %1,%2").arg(x).arg(y)));
+            const QRgb expected = png.pixel(x, y);
+            QVERIFY2(transparent == (qAlpha(expected) == 0), qPrintable(QStringLiteral("mask at %1,%2").arg(x).arg(y)));
+            const QRgb shown = transparent ? Transparent : 0xFF000000u | palette[colour];
+            QVERIFY2(SameColour(shown, expected) && (!transparent || colour == 0),
+                     qPrintable(QStringLiteral("colour at %1,%2").arg(x).arg(y)));
         }
 }
 
@@ -179,30 +200,138 @@ void IconFilesTest::resourcesHoldTheIcoImagesUnderTheirIds()
     }
 }
 
-void IconFilesTest::pngMatchesTheData_data()
+void IconFilesTest::pngHasItsSize_data()
 {
-    QTest::addColumn<int>("index");
-    QTest::newRow("32 x 32") << 0;
-    QTest::newRow("16 x 16") << 1;
+    QTest::addColumn<int>("size");
+    for (const int size : {16, 32, 48, 64, 128, 256})
+        QTest::addRow("%d x %d", size, size) << size;
 }
 
-void IconFilesTest::pngMatchesTheData()
+void IconFilesTest::pngHasItsSize()
 {
-    QFETCH(int, index);
-    const forms::IconImage& data = DataImage(index);
-    const QImage png(QStringLiteral(SPLITPANES_ICON_DIR "/splitpanes-%1.png").arg(data.size));
-    QCOMPARE(png.size(), QSize(data.size, data.size));
+    QFETCH(int, size);
+    const QImage png = ReadPng(size);
+    QCOMPARE(png.size(), QSize(size, size));
     QVERIFY(png.hasAlphaChannel());
-    for (int y = 0; y < data.size; ++y)
-        for (int x = 0; x < data.size; ++x) {
-            const auto expected = forms::PaletteIndex(DataPixel(data, x, y));
-            const QRgb pixel = png.pixel(x, y);
-            if (!expected)
-                QVERIFY2(qAlpha(pixel) == 0, qPrintable(QStringLiteral("at %1,%2").arg(x).arg(y)));
-            else
-                QVERIFY2(pixel == (0xFF000000u | forms::StandardPalette[*expected]),
-                         qPrintable(QStringLiteral("at %1,%2").arg(x).arg(y)));
-        }
+}
+
+// A few pixels of each size: the wedge's tip, its shadow, its light and its body, and where
+// the tips of its wings end. In the grown images, both ends of a grown pixel and the pixel
+// after it.
+void IconFilesTest::pngKnownPixels_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<QRgb>("expected");
+
+    QTest::newRow("16 tip") << 16 << QPoint(0, 0) << Magenta;
+    QTest::newRow("16 right of the tip") << 16 << QPoint(1, 0) << Transparent;
+    QTest::newRow("16 below the tip") << 16 << QPoint(0, 1) << Transparent;
+    QTest::newRow("16 grey inside the light") << 16 << QPoint(3, 4) << LightGrey;
+    QTest::newRow("16 light") << 16 << QPoint(5, 4) << White;
+    QTest::newRow("16 body") << 16 << QPoint(4, 5) << Blue;
+    QTest::newRow("16 bottom wing's shadow") << 16 << QPoint(7, 15) << DarkGrey;
+    QTest::newRow("16 past the bottom wing") << 16 << QPoint(8, 15) << Transparent;
+
+    QTest::newRow("32 tip") << 32 << QPoint(0, 0) << Magenta;
+    QTest::newRow("32 right of the tip") << 32 << QPoint(1, 0) << Transparent;
+    QTest::newRow("32 shadow left, not above") << 32 << QPoint(0, 2) << DarkGrey;
+    QTest::newRow("32 above the shadow") << 32 << QPoint(2, 0) << Transparent;
+    QTest::newRow("32 light") << 32 << QPoint(2, 2) << White;
+    QTest::newRow("32 body") << 32 << QPoint(15, 15) << Blue;
+    QTest::newRow("32 right wing's shadow") << 32 << QPoint(30, 17) << DarkGrey;
+    QTest::newRow("32 past the right wing") << 32 << QPoint(31, 17) << Transparent;
+    QTest::newRow("32 bottom wing's shadow") << 32 << QPoint(15, 31) << DarkGrey;
+    QTest::newRow("32 past the bottom wing") << 32 << QPoint(16, 31) << Transparent;
+
+    // Grown three times from the 16 x 16 image.
+    QTest::newRow("48 tip") << 48 << QPoint(0, 0) << Magenta;
+    QTest::newRow("48 tip's far corner") << 48 << QPoint(2, 2) << Magenta;
+    QTest::newRow("48 right of the tip") << 48 << QPoint(3, 0) << Transparent;
+    QTest::newRow("48 outline before the grey") << 48 << QPoint(8, 12) << Magenta;
+    QTest::newRow("48 grey inside the light") << 48 << QPoint(9, 12) << LightGrey;
+    QTest::newRow("48 grey's far corner") << 48 << QPoint(11, 14) << LightGrey;
+    QTest::newRow("48 light") << 48 << QPoint(15, 12) << White;
+    QTest::newRow("48 bottom wing's shadow") << 48 << QPoint(23, 47) << DarkGrey;
+    QTest::newRow("48 past the bottom wing") << 48 << QPoint(24, 47) << Transparent;
+
+    // Grown twice, four and eight times from the 32 x 32 image.
+    QTest::newRow("64 tip") << 64 << QPoint(0, 0) << Magenta;
+    QTest::newRow("64 tip's far corner") << 64 << QPoint(1, 1) << Magenta;
+    QTest::newRow("64 right of the tip") << 64 << QPoint(2, 0) << Transparent;
+    QTest::newRow("64 shadow") << 64 << QPoint(1, 5) << DarkGrey;
+    QTest::newRow("64 outline before the light") << 64 << QPoint(3, 4) << Magenta;
+    QTest::newRow("64 light") << 64 << QPoint(4, 4) << White;
+    QTest::newRow("64 body") << 64 << QPoint(30, 30) << Blue;
+    QTest::newRow("64 right wing's shadow") << 64 << QPoint(61, 35) << DarkGrey;
+    QTest::newRow("64 past the right wing") << 64 << QPoint(62, 34) << Transparent;
+    QTest::newRow("64 bottom wing's shadow") << 64 << QPoint(31, 63) << DarkGrey;
+    QTest::newRow("64 past the bottom wing") << 64 << QPoint(32, 62) << Transparent;
+
+    QTest::newRow("128 tip") << 128 << QPoint(0, 0) << Magenta;
+    QTest::newRow("128 tip's far corner") << 128 << QPoint(3, 3) << Magenta;
+    QTest::newRow("128 right of the tip") << 128 << QPoint(4, 0) << Transparent;
+    QTest::newRow("128 outline before the light") << 128 << QPoint(7, 8) << Magenta;
+    QTest::newRow("128 light") << 128 << QPoint(8, 8) << White;
+    QTest::newRow("128 light's far corner") << 128 << QPoint(11, 11) << White;
+    QTest::newRow("128 body") << 128 << QPoint(60, 60) << Blue;
+    QTest::newRow("128 right wing's shadow") << 128 << QPoint(123, 68) << DarkGrey;
+    QTest::newRow("128 past the right wing") << 128 << QPoint(124, 68) << Transparent;
+    QTest::newRow("128 bottom wing's shadow") << 128 << QPoint(63, 127) << DarkGrey;
+    QTest::newRow("128 past the bottom wing") << 128 << QPoint(64, 127) << Transparent;
+
+    QTest::newRow("256 tip") << 256 << QPoint(0, 0) << Magenta;
+    QTest::newRow("256 tip's far corner") << 256 << QPoint(7, 7) << Magenta;
+    QTest::newRow("256 right of the tip") << 256 << QPoint(8, 0) << Transparent;
+    QTest::newRow("256 outline before the light") << 256 << QPoint(15, 16) << Magenta;
+    QTest::newRow("256 light") << 256 << QPoint(16, 16) << White;
+    QTest::newRow("256 light's far corner") << 256 << QPoint(23, 23) << White;
+    QTest::newRow("256 outline after the light") << 256 << QPoint(24, 16) << Magenta;
+    QTest::newRow("256 body") << 256 << QPoint(120, 120) << Blue;
+    QTest::newRow("256 right wing's shadow") << 256 << QPoint(247, 143) << DarkGrey;
+    QTest::newRow("256 past the right wing") << 256 << QPoint(248, 136) << Transparent;
+    QTest::newRow("256 bottom wing's shadow") << 256 << QPoint(127, 255) << DarkGrey;
+    QTest::newRow("256 past the bottom wing") << 256 << QPoint(128, 255) << Transparent;
+}
+
+void IconFilesTest::pngKnownPixels()
+{
+    QFETCH(int, size);
+    QFETCH(QPoint, at);
+    QFETCH(QRgb, expected);
+    const QImage png = ReadPng(size);
+    QCOMPARE(png.size(), QSize(size, size));
+    const QRgb pixel = png.pixel(at);
+    QVERIFY2(SameColour(pixel, expected), qPrintable(QStringLiteral("%1, expected %2")
+                                                         .arg(pixel, 8, 16, QLatin1Char('0'))
+                                                         .arg(expected, 8, 16, QLatin1Char('0'))));
+}
+
+// Every pixel of a launcher's size is the pixel of the window icon's image that it grows from,
+// each a square of whole pixels, so that the picture stays sharp.
+void IconFilesTest::launcherPngIsAnImageGrownWhole_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("from");
+    QTest::newRow("48 from 16") << 48 << 16;
+    QTest::newRow("64 from 32") << 64 << 32;
+    QTest::newRow("128 from 32") << 128 << 32;
+    QTest::newRow("256 from 32") << 256 << 32;
+}
+
+void IconFilesTest::launcherPngIsAnImageGrownWhole()
+{
+    QFETCH(int, size);
+    QFETCH(int, from);
+    const QImage png = ReadPng(size);
+    const QImage source = ReadPng(from);
+    QCOMPARE(png.size(), QSize(size, size));
+    QCOMPARE(source.size(), QSize(from, from));
+    const int scale = size / from;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            QVERIFY2(SameColour(png.pixel(x, y), source.pixel(x / scale, y / scale)),
+                     qPrintable(QStringLiteral("at %1,%2").arg(x).arg(y)));
 }
 
 QTEST_GUILESS_MAIN(IconFilesTest)

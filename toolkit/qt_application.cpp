@@ -36,7 +36,11 @@ struct Application::Impl {
     }
 };
 
-Application::Application() : impl_(std::make_unique<Impl>()) {}
+Application::Application() : impl_(std::make_unique<Impl>())
+{
+    // The desktop entry's id, which Wayland compositors take as the window's app id.
+    QGuiApplication::setDesktopFileName(QStringLiteral(SPLITPANES_APP_ID));
+}
 Application::~Application() = default;
 
 void Application::Run(QtForm& form)
