@@ -5,7 +5,7 @@
 #   scripts/deps.sh test   that and what the tests and benchmarks need
 set -euo pipefail
 
-packages=(cmake ninja-build g++ qt6-base-dev qt6-qpa-plugins libgl-dev libxcb1-dev libxcb-xinput-dev
+packages=(cmake ninja-build g++ qt6-base-dev qt6-qpa-plugins libgl-dev
           fonts-dejavu-core xvfb xauth x11-utils imagemagick)
 if [ "${1:-run}" = test ]; then
     packages+=(xdotool openbox wmctrl libbenchmark-dev libxdamage-dev libxtst-dev libx11-dev libxext-dev

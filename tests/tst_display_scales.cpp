@@ -1,7 +1,8 @@
 // The window at the display scale that QT_SCALE_FACTOR sets for the run, one run for each
 // scale: the same layout in logical pixels as at scale 1; on screen, in device pixels, panes
 // that meet without gap or overlap and every side of every frame drawn on the control's edge;
-// a split cursor scaled by a whole factor only, and the icon image that fits best.
+// a split cursor scaled by a whole factor only, also once the window is on a screen of another
+// scale, and the icon image that fits best.
 #include "tests/live_window.h"
 #include "tests/test_printing.h"
 #include "toolkit/qt_form.h"
@@ -15,6 +16,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <cmath>
 #include <vector>
@@ -163,6 +165,7 @@ private slots:
     void frameSidesOnScreen_data();
     void frameSidesOnScreen();
     void splitCursorScaledByWholeFactor();
+    void splitCursorFollowsTheWindowsScreen();
     void iconPicksItsBestImage_data();
     void iconPicksItsBestImage();
 };
@@ -315,6 +318,23 @@ void DisplayScalesTest::splitCursorScaledByWholeFactor()
             QVERIFY2(set(mask, x, y) == (pixel != '.'), qPrintable(QStringLiteral("mask at %1,%2").arg(x).arg(y)));
             QVERIFY2(set(shape, x, y) == (pixel == '#'), qPrintable(QStringLiteral("shape at %1,%2").arg(x).arg(y)));
         }
+}
+
+// The window taken to a screen of another scale and back: the cursor is made anew each time.
+void DisplayScalesTest::splitCursorFollowsTheWindowsScreen()
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (screens.size() < 2 || screens[0]->devicePixelRatio() != 1 || screens[1]->devicePixelRatio() != 2)
+        QSKIP("needs a screen at scale 1 and one at scale 2, as tests/two_screens.json gives");
+    LiveWindow window;
+    window.Open();
+    const auto cursorSide = [&window] { return window.Bar()->cursor().bitmap().width(); };
+    QCOMPARE(cursorSide(), 32);
+    window.Window()->windowHandle()->setScreen(screens[1]);
+    QTRY_COMPARE(cursorSide(), 64);
+    QCOMPARE(window.Bar()->cursor().hotSpot(), QPoint(30, 30));
+    window.Window()->windowHandle()->setScreen(screens[0]);
+    QTRY_COMPARE(cursorSide(), 32);
 }
 
 void DisplayScalesTest::iconPicksItsBestImage_data()

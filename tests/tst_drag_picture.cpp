@@ -64,6 +64,17 @@ QImage AtRest(int barLeft, const Change& change)
     return OnScreen(window);
 }
 
+// A window opened afresh and laid out with the left list at this width, at rest.
+QImage LaidOutAt(int leftWidth)
+{
+    LiveWindow window;
+    window.Open();
+    (void)window.form.ControlNamed(ui::lstpers).SetWidth(static_cast<forms::Single>(leftWidth));
+    window.form1.LayoutPanes();
+    QCoreApplication::sendPostedEvents();
+    return OnScreen(window);
+}
+
 // One pointer motion over the bar, handled and drawn: no time is let pass.
 void MoveTo(const LiveWindow& window, int clientX)
 {
@@ -181,12 +192,16 @@ void DragPictureTest::uncoveredPartDrawnAsShown_data()
     QTest::newRow("after the drop") << true;
 }
 
-// Whatever draws the moves, the window's own picture of itself keeps up with the screen.
+// The window's own picture of itself keeps up with the screen. Only a real window system
+// draws an uncovered part again; offscreen, a grab is that picture itself.
 void DragPictureTest::uncoveredPartDrawnAsShown()
 {
     QFETCH(bool, dropFirst);
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        QSKIP("offscreen, no window covers another: a grab returns the window's own picture");
     constexpr int Last = 240;
-    const QImage atRest = AtRest(Last, {});
+    // The drop at the bar's last place gives the left list that width.
+    const QImage shown = dropFirst ? LaidOutAt(Last) : AtRest(Last, {});
 
     LiveWindow window;
     window.Open();
@@ -197,7 +212,6 @@ void DragPictureTest::uncoveredPartDrawnAsShown()
         QTest::mouseRelease(window.Bar(), Qt::LeftButton, {}, QPoint(0, Grab.y()));
         QCoreApplication::sendPostedEvents();
     }
-    const QImage shown = dropFirst ? OnScreen(window) : atRest;
     QVERIFY2(Difference(OnScreen(window), shown).isEmpty(), qPrintable(Difference(OnScreen(window), shown)));
 
     CoverAndUncover(window);

@@ -10,8 +10,11 @@
 #include <QApplication>
 #include <QIcon>
 #include <QMenuBar>
+#include <QPointingDevice>
 #include <QTest>
 #include <QWidget>
+
+#include <memory>
 
 namespace {
 
@@ -26,7 +29,49 @@ QRgb ButtonFace()
     return QApplication::palette().color(QPalette::Button).rgb();
 }
 
+// What presses, moves and releases on the bar: the mouse, or a finger on a touch screen,
+// which Qt turns into the left button's events.
+enum class Pointer { Mouse, TouchScreen };
+
+// One press, move or release at a point on the bar, measured from its top-left corner.
+class PointerOnBar {
+public:
+    PointerOnBar(Pointer pointer, QWidget* bar, QPointingDevice* touchScreen)
+        : pointer_(pointer), bar_(bar), touchScreen_(touchScreen)
+    {
+    }
+
+    void Press(QPoint at)
+    {
+        if (pointer_ == Pointer::Mouse)
+            QTest::mousePress(bar_, Qt::LeftButton, {}, at);
+        else
+            QTest::touchEvent(bar_->window(), touchScreen_).press(0, at, bar_);
+    }
+    void Move(QPoint to)
+    {
+        if (pointer_ == Pointer::Mouse)
+            QTest::mouseMove(bar_, to);
+        else
+            QTest::touchEvent(bar_->window(), touchScreen_).move(0, to, bar_);
+    }
+    void Release(QPoint at)
+    {
+        if (pointer_ == Pointer::Mouse)
+            QTest::mouseRelease(bar_, Qt::LeftButton, {}, at);
+        else
+            QTest::touchEvent(bar_->window(), touchScreen_).release(0, at, bar_);
+    }
+
+private:
+    Pointer pointer_;
+    QWidget* bar_;
+    QPointingDevice* touchScreen_;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(Pointer)
 
 class Form1WindowTest : public QObject {
     Q_OBJECT
@@ -39,12 +84,16 @@ private slots:
     void focusStartsOnLeftListAndTabsThroughTheBar();
     void splitCursorOnlyOverTheBar();
     void iconHasBothSizes();
+    void dragMovesOnlyTheBarUntilTheDrop_data();
     void dragMovesOnlyTheBarUntilTheDrop();
     void barStaysInFrontOfTheLists();
     void exitIsOneCommandOnTheBar();
     void exitByClick();
     void exitByAltE();
     void closingTheWindowEndsLikeExit();
+
+private:
+    std::unique_ptr<QPointingDevice> touchScreen_{QTest::createTouchDevice()};
 };
 
 void Form1WindowTest::stateBeforeAndAfterLoad()
@@ -144,31 +193,40 @@ void Form1WindowTest::iconHasBothSizes()
     QVERIFY(sizes.contains(QSize(32, 32)));
 }
 
-// Real mouse events: the bar follows in grey, the lists stay until the drop, then the
+void Form1WindowTest::dragMovesOnlyTheBarUntilTheDrop_data()
+{
+    QTest::addColumn<Pointer>("pointer");
+    QTest::newRow("mouse") << Pointer::Mouse;
+    QTest::newRow("finger on a touch screen") << Pointer::TouchScreen;
+}
+
+// Real pointer events: the bar follows in grey, the lists stay until the drop, then the
 // panes are laid out from the bar's place.
 void Form1WindowTest::dragMovesOnlyTheBarUntilTheDrop()
 {
+    QFETCH(Pointer, pointer);
     LiveWindow window;
     window.Open();
+    PointerOnBar on(pointer, window.Bar(), touchScreen_.get());
     const QRect left = window.LeftList()->geometry();
     const QRect right = window.RightList()->geometry();
     QCOMPARE(BarPixel(window), ButtonFace());
 
-    QTest::mousePress(window.Bar(), Qt::LeftButton, {}, QPoint(1, 100));
-    QCOMPARE(window.form1.State().DragX, 1);
+    on.Press(QPoint(1, 100));
+    QTRY_COMPARE(window.form1.State().DragX, 1);
     QCOMPARE(BarPixel(window), qRgb(128, 128, 128));
 
     // The pointer's X, as the bar receives it, is measured from the bar's edge as last set.
-    QTest::mouseMove(window.Bar(), QPoint(41, 100)); // 206 in the client
+    on.Move(QPoint(41, 100)); // 206 in the client
     QTRY_COMPARE(window.Bar()->geometry(), QRect(206, 1, 3, 374));
-    QTest::mouseMove(window.Bar(), QPoint(-100, 100)); // 106 in the client
+    on.Move(QPoint(-100, 100)); // 106 in the client
     QTRY_COMPARE(window.Bar()->x(), 106);
     QCOMPARE(window.LeftList()->geometry(), left);
     QCOMPARE(window.RightList()->geometry(), right);
     QCOMPARE(BarPixel(window), qRgb(128, 128, 128));
 
-    QTest::mouseRelease(window.Bar(), Qt::LeftButton, {}, QPoint(20, 100)); // 126 in the client
-    QCOMPARE(window.form1.State().DragX, ui::NoDrag);
+    on.Release(QPoint(20, 100)); // 126 in the client
+    QTRY_COMPARE(window.form1.State().DragX, ui::NoDrag);
     QCOMPARE(window.LeftList()->geometry(), QRect(0, 1, 126, 374));
     QCOMPARE(window.Bar()->geometry(), QRect(126, 1, 3, 374));
     QCOMPARE(window.RightList()->geometry(), QRect(129, 1, 249, 374));

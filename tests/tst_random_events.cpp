@@ -1,5 +1,6 @@
 // Drives the real window on the offscreen platform through long random sequences of mouse
-// events, resizes, clicks and closes, and checks after every step what must always hold.
+// events, resizes, clicks and closes, and checks after every step what must always hold, and
+// after each mouse event on the bar the exact place that the drag's rules give it.
 // Seeded: SPLITPANES_RANDOM_SEED and SPLITPANES_RANDOM_SEQUENCES replay or widen a run, and
 // a failure is shrunk to the shortest sequence that still shows it.
 #include "tests/test_printing.h"
@@ -18,6 +19,7 @@
 #include <QWindow>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -262,6 +264,86 @@ bool IsWhole(forms::Single value)
     return std::isfinite(value) && std::trunc(value) == value;
 }
 
+// The drag's rules worked out apart from the program, one mouse event on the bar at a time:
+// the X stored at the last handled event, the skip test, the bar's last move and the drop's
+// clamp. It starts from the geometry the window shows before the event, so that the layout
+// of a resize or a drop need not be worked out here.
+class DragModel {
+public:
+    struct Scene {
+        forms::Single barLeft = 0;
+        forms::Single leftListLeft = 0;
+        forms::Single leftWidth = 0;
+        forms::Single clientWidth = 0;
+        forms::Single clientHeight = 0;
+        forms::Single stripHeight = 0;
+    };
+    struct Outcome {
+        std::int32_t dragX = ui::NoDrag;
+        // Where the bar stands, unless the event dropped it: the layout then places it.
+        forms::Single barLeft = 0;
+        // After a drop, the left list's width once the layout has run.
+        std::optional<forms::Single> leftWidth;
+    };
+
+    // The event's X as the bar gets it: from the bar's left edge as last set.
+    static forms::Single EventX(double pointerX, forms::Single barLeft)
+    {
+        return static_cast<forms::Single>(pointerX - double{barLeft});
+    }
+
+    Outcome Press(Qt::MouseButton button, forms::Single x, const Scene& scene)
+    {
+        if (button == Qt::LeftButton) {
+            dragX_ = Rounded(x);
+            return {dragX_, scene.barLeft, {}};
+        }
+        if (dragX_ == ui::NoDrag)
+            return {dragX_, scene.barLeft, {}};
+        return Release(x, scene);
+    }
+
+    Outcome Move(forms::Single x, const Scene& scene)
+    {
+        if (dragX_ == ui::NoDrag || Rounded(x) == dragX_)
+            return {dragX_, scene.barLeft, {}};
+        dragX_ = Rounded(x);
+        return {dragX_, BarMovedTo(x, scene), {}};
+    }
+
+    Outcome Release(forms::Single x, const Scene& scene)
+    {
+        if (dragX_ == ui::NoDrag)
+            return {dragX_, scene.barLeft, {}};
+        const forms::Single barLeft = Rounded(x) != dragX_ ? BarMovedTo(x, scene) : scene.barLeft;
+        dragX_ = ui::NoDrag;
+        const auto upper = static_cast<forms::Single>(double{scene.clientWidth} - 60);
+        forms::Single width = upper;
+        if (barLeft > 60 && barLeft < upper)
+            width = static_cast<forms::Single>(double{barLeft} - double{scene.leftListLeft});
+        else if (barLeft <= 60)
+            width = 60;
+        // A negative width is refused; the layout then rounds the width the list had, and
+        // cannot move the list at all in a client too low for the panes.
+        const forms::Single written = width >= 0 ? width : scene.leftWidth;
+        const bool laidOut = PaneHeight(scene) >= 0;
+        return {dragX_, barLeft, laidOut ? static_cast<forms::Single>(std::nearbyint(double{written})) : written};
+    }
+
+private:
+    static std::int32_t Rounded(forms::Single x) { return static_cast<std::int32_t>(std::nearbyint(double{x})); }
+    static double PaneHeight(const Scene& scene) { return double{scene.clientHeight} - double{scene.stripHeight} - 2; }
+    // Refused, leaving the bar where it is, in a client too low for the panes.
+    static forms::Single BarMovedTo(forms::Single x, const Scene& scene)
+    {
+        if (PaneHeight(scene) < 0)
+            return scene.barLeft;
+        return static_cast<forms::Single>(double{scene.barLeft} + double{x});
+    }
+
+    std::int32_t dragX_ = ui::NoDrag;
+};
+
 // One window, built on the stack, driven through one sequence.
 class Run {
 public:
@@ -303,10 +385,65 @@ private:
     };
     Panes Snapshot() { return {Geometry(ui::lstpers), Geometry(ui::Splitter), Geometry(ui::lstTel), form1_.State()}; }
 
+    // Where the pointer is in the client area for this step.
+    QPointF Pointer(const Step& step) const
+    {
+        QWidget* bar = Widget(ui::Splitter);
+        return step.onBar ? QPointF(bar->x() + 1, bar->y() + bar->height() / 2) : step.pointer;
+    }
+
+    DragModel::Scene SceneNow()
+    {
+        return {window_.ControlNamed(ui::Splitter).Left(),
+                window_.ControlNamed(ui::lstpers).Left(),
+                window_.ControlNamed(ui::lstpers).Width(),
+                window_.ScaleWidth(),
+                window_.ScaleHeight(),
+                window_.ControlNamed(ui::Sbar).Height()};
+    }
+
+    // What the drag's rules make of a mouse event on the bar, from the scene before it.
+    DragModel::Outcome Expected(const Step& step)
+    {
+        const DragModel::Scene scene = SceneNow();
+        const forms::Single x = DragModel::EventX(Pointer(step).x(), scene.barLeft);
+        switch (step.kind) {
+        case Kind::Press:
+        case Kind::DoubleClick: return model_.Press(step.button, x, scene);
+        case Kind::Release: return model_.Release(x, scene);
+        default: return model_.Move(x, scene);
+        }
+    }
+
+    // Sends a mouse event to the bar and compares what it did with what the drag's rules make of it.
+    std::optional<Failure> SendAsModelled(const Step& step)
+    {
+        if (ended_) {
+            Send(step);
+            return std::nullopt;
+        }
+        const DragModel::Outcome expected = Expected(step);
+        Send(step);
+        const Panes after = Snapshot();
+        if (after.state.DragX != expected.dragX)
+            return Failure{0, "DragX holds the rounded X of the last handled event",
+                           "DragX " + std::to_string(after.state.DragX) + ", expected " +
+                               std::to_string(expected.dragX)};
+        if (expected.leftWidth) {
+            if (after.left.width != *expected.leftWidth)
+                return Failure{0, "a drop gives the left pane its width from the bar's place, clamped",
+                               "left " + Text(after.left) + ", expected width " + Number(double{*expected.leftWidth})};
+        } else if (after.bar.left != expected.barLeft) {
+            return Failure{0, "the bar's left edge is on the pointer as of the last handled event",
+                           "bar " + Text(after.bar) + ", expected left " + Number(double{expected.barLeft})};
+        }
+        return std::nullopt;
+    }
+
     void Send(const Step& step)
     {
         QWidget* bar = Widget(ui::Splitter);
-        const QPointF pointer = step.onBar ? QPointF(bar->x() + 1, bar->y() + bar->height() / 2) : step.pointer;
+        const QPointF pointer = Pointer(step);
         const QPointF local = pointer - QPointF(bar->pos());
         const QPointF global = pointer + QPointF(window_.ClientArea()->mapToGlobal(QPoint(0, 0)));
         const QEvent::Type type = step.kind == Kind::Press         ? QEvent::MouseButtonPress
@@ -336,19 +473,20 @@ private:
         const Panes before = Snapshot();
         const QSize clientBefore = window_.ClientArea()->size();
         const bool wasDragging = dragging_;
+        std::optional<Failure> broken;
 
         switch (step.kind) {
         case Kind::Press:
         case Kind::DoubleClick:
-            Send(step);
+            broken = SendAsModelled(step);
             // A left press starts a drag or starts it afresh; any other press ends one.
             dragging_ = step.button == Qt::LeftButton;
             break;
         case Kind::Release:
-            Send(step);
+            broken = SendAsModelled(step);
             dragging_ = false;
             break;
-        case Kind::Move: Send(step); break;
+        case Kind::Move: broken = SendAsModelled(step); break;
         case Kind::Resize: ResizeClient(step.client); break;
         case Kind::ProcessEvents: QCoreApplication::processEvents(); break;
         case Kind::Exit:
@@ -397,6 +535,9 @@ private:
                            "left " + Text(listsAtPress_.first) + " became " + Text(after.left) + ", right " +
                                Text(listsAtPress_.second) + " became " + Text(after.right)};
 
+        if (broken)
+            return broken;
+
         const bool dropped = wasDragging && !dragging_;
         const QSize client = window_.ClientArea()->size();
         if (dropped && client.width() >= 120) {
@@ -412,8 +553,8 @@ private:
         const bool laidOut = dropped || (step.kind == Kind::Resize && client != clientBefore);
         const bool wholeInput = dropped ? whole : IsWhole(before.left.width);
         if (laidOut && wholeInput)
-            if (auto broken = Tiled())
-                return Failure{0, "the panes tile the client after a whole-number layout", *broken};
+            if (auto gap = Tiled())
+                return Failure{0, "the panes tile the client after a whole-number layout", *gap};
         return std::nullopt;
     }
 
@@ -456,6 +597,7 @@ private:
     bool ended_ = false;
     std::optional<Panes> endedAt_;
     std::pair<Box, Box> listsAtPress_;
+    DragModel model_;
 };
 
 std::optional<Failure> Play(const std::vector<Step>& steps, bool whole)

@@ -7,8 +7,11 @@
 #include "ui/form1.h"
 #include "ui/form1_definition.h"
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QPointer>
 #include <QSignalSpy>
@@ -77,9 +80,44 @@ bool RunEventLoop(const std::function<void()>& inside)
     return !stopped && status == 0;
 }
 
+// What the user is doing with the bar when the window goes.
+enum class Activity { MouseDrag, KeyRepeating };
+
+// Reads, as a screen reader does, the name and value of whatever assistive technology is told
+// of, while it lives on the stack: so that the window's teardown runs what such a reader asks.
+class ScreenReader {
+public:
+    ScreenReader()
+    {
+        QAccessible::setActive(true);
+        previous_ = QAccessible::installUpdateHandler(&Read);
+    }
+    ~ScreenReader()
+    {
+        QAccessible::installUpdateHandler(previous_);
+        QAccessible::setActive(false);
+    }
+    ScreenReader(const ScreenReader&) = delete;
+    ScreenReader& operator=(const ScreenReader&) = delete;
+
+private:
+    static void Read(QAccessibleEvent* event)
+    {
+        QAccessibleInterface* about = event->accessibleInterface();
+        if (about == nullptr || !about->isValid())
+            return;
+        (void)about->text(QAccessible::Name);
+        if (QAccessibleValueInterface* value = about->valueInterface())
+            (void)value->currentValue();
+    }
+
+    QAccessible::UpdateHandler previous_ = nullptr;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Ending)
+Q_DECLARE_METATYPE(Activity)
 
 class WindowShutdownTest : public QObject {
     Q_OBJECT
@@ -88,6 +126,8 @@ private slots:
     void endsInTheMiddleOfADrag_data();
     void endsInTheMiddleOfADrag();
     void freedBeforeThePendingCloseRuns();
+    void freedWhileTheBarIsInUse_data();
+    void freedWhileTheBarIsInUse();
 };
 
 void WindowShutdownTest::endsInTheMiddleOfADrag_data()
@@ -163,6 +203,44 @@ void WindowShutdownTest::freedBeforeThePendingCloseRuns()
         QVERIFY(window.Window()->isVisible());
     }
     QVERIFY(frame.isNull());
+    QCoreApplication::processEvents();
+}
+
+void WindowShutdownTest::freedWhileTheBarIsInUse_data()
+{
+    QTest::addColumn<Activity>("activity");
+    QTest::newRow("mid-drag") << Activity::MouseDrag;
+    QTest::newRow("while an arrow key repeats") << Activity::KeyRepeating;
+}
+
+// The window closed and freed while the bar is in use, a screen reader listening: whatever its
+// widgets call on their way out, and whatever the reader asks them, still exists.
+void WindowShutdownTest::freedWhileTheBarIsInUse()
+{
+    QFETCH(Activity, activity);
+    const ScreenReader reader;
+    {
+        LiveWindow window;
+        QVERIFY(QTest::qWaitForWindowExposed(window.Window()));
+        if (activity == Activity::MouseDrag) {
+            QTest::mousePress(window.Bar(), Qt::LeftButton, {}, QPoint(1, 100));
+            QTest::mouseMove(window.Bar(), QPoint(41, 100));
+            QCOMPARE(window.form1.State().DragX, 41);
+        } else {
+            window.Bar()->setFocus();
+            const int before = window.Bar()->x();
+            // Held down: the first press and its repeats, one more still on its way.
+            for (const bool repeat : {false, true, true}) {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier, QString(), repeat);
+                QApplication::sendEvent(window.Bar(), &press);
+            }
+            QCoreApplication::postEvent(
+                window.Bar(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier, QString(), true));
+            QCOMPARE(window.Bar()->x(), before + 30);
+        }
+        window.End(Ending::WindowManagerClose);
+        QVERIFY(window.form.IsUnloaded());
+    }
     QCoreApplication::processEvents();
 }
 

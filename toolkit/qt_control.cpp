@@ -1,4 +1,4 @@
-// A control's exact geometry, what it refuses, and how a move reaches the screen.
+// A control's exact geometry, what it refuses, and the widget placed from it.
 #include "toolkit/qt_control.h"
 
 #include "toolkit/qt_conversions.h"
@@ -26,13 +26,7 @@ QtControl::QtControl(const ControlDefinition& definition, QWidget* widget)
       top_(TwipsToPixels(definition.rect.top)), width_(TwipsToPixels(definition.rect.width)),
       height_(TwipsToPixels(definition.rect.height))
 {
-    Show();
-}
-
-void QtControl::Changing()
-{
-    if (changing_)
-        changing_(*this);
+    ApplyGeometry();
 }
 
 Outcome QtControl::Move(Single left, Single top, Single width, Single height)
@@ -43,13 +37,12 @@ Outcome QtControl::Move(Single left, Single top, Single width, Single height)
     top_ = top;
     width_ = width;
     height_ = height;
-    Show();
+    ApplyGeometry();
     return Outcome::Done;
 }
 
 void QtControl::SetBackColor(ColourValue colour)
 {
-    Changing();
     if (auto* box = dynamic_cast<PictureBox*>(widget_))
         box->SetBackColour(ResolveColour(colour, box->palette()));
     else {
@@ -59,19 +52,15 @@ void QtControl::SetBackColor(ColourValue colour)
     }
 }
 
-void QtControl::Show()
+// Each edge on its nearest whole pixel, so that controls that meet in the program's geometry
+// meet on the screen. Qt draws the change once the events already posted have been handled.
+void QtControl::ApplyGeometry()
 {
     const int x0 = ToDisplayPixel(left_);
     const int y0 = ToDisplayPixel(top_);
     const int x1 = ToDisplayPixel(double{left_} + double{width_});
     const int y1 = ToDisplayPixel(double{top_} + double{height_});
-    const QRect rect(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
-    const QRect shown = widget_->geometry();
-    if (rect == shown)
-        return;
-    if (rect.size() != shown.size() || !placing_ || !placing_(*this, rect))
-        Changing();
-    widget_->setGeometry(rect);
+    widget_->setGeometry(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
 }
 
 Outcome QtControl::SetWidth(Single width)

@@ -1,12 +1,8 @@
 // One child control of a form over its Qt widget: keeps the exact float geometry the program
-// set, so that reads return it at once, and shows it at whole pixels at once.
+// set, so that reads return it at once, and places the widget at the nearest whole pixels.
 #pragma once
 
 #include "toolkit/form_definition.h"
-
-#include <QRect>
-
-#include <functional>
 
 class QWidget;
 
@@ -14,16 +10,7 @@ namespace forms {
 
 class QtControl final : public Control {
 public:
-    // Told before the control's place, size or colour on the screen changes.
-    using ChangeSink = std::function<void(QtControl& control)>;
-
-    // Offered a move to a new place at the same size before the widget moves; true when it has
-    // drawn the move itself, and Qt is to draw nothing for it.
-    using PlaceSink = std::function<bool(QtControl& control, const QRect& place)>;
-
     QtControl(const ControlDefinition& definition, QWidget* widget);
-    void SetChangeSink(ChangeSink sink) { changing_ = std::move(sink); }
-    void SetPlaceSink(PlaceSink sink) { placing_ = std::move(sink); }
 
     const ControlDefinition& Definition() const { return definition_; }
     QWidget* Widget() const { return widget_; }
@@ -42,13 +29,10 @@ public:
     void AnnounceWrittenWidth();
 
 private:
-    void Show();
-    void Changing();
+    void ApplyGeometry();
 
     const ControlDefinition& definition_;
     QWidget* widget_;
-    ChangeSink changing_;
-    PlaceSink placing_;
     Single left_;
     Single top_;
     Single width_;

@@ -2,7 +2,6 @@
 // the form's handlers.
 #include "toolkit/qt_form.h"
 
-#include "toolkit/qt_backdrop.h"
 #include "toolkit/qt_client_area.h"
 #include "toolkit/qt_control.h"
 #include "toolkit/qt_conversions.h"
@@ -62,20 +61,16 @@ struct QtForm::Impl {
 
     const FormDefinition& definition;
     Form& form;
-    // Made before the window and gone after it: the controls draw their frames in it.
-    std::unique_ptr<FrameStyle> frameStyle = std::make_unique<FrameStyle>();
-    // Made before the window and gone after it, since its widgets use them.
-    std::vector<std::unique_ptr<KeyboardDrag>> keyboardDrags;
-    std::vector<std::unique_ptr<SeparatorValue>> values;
-    std::unique_ptr<FormWindow> window;
-    std::vector<std::unique_ptr<QtControl>> controls; // in definition order, front to back
     FormEvents* events = nullptr;
     bool loaded = false;
     bool unloaded = false;
-    // The control on which a mouse button is held, which gets the pointer's events until the
-    // last button is released. While it alone changes, the backdrop lies behind it.
-    const QtControl* holder = nullptr;
-    Backdrop* backdrop = nullptr;
+    // Everything the window's widgets use or call back into is declared before the window, so
+    // that it is made before the widgets and gone only after them.
+    std::unique_ptr<FrameStyle> frameStyle = std::make_unique<FrameStyle>();
+    std::vector<std::unique_ptr<KeyboardDrag>> keyboardDrags;
+    std::vector<std::unique_ptr<SeparatorValue>> values;
+    std::vector<std::unique_ptr<QtControl>> controls; // in definition order, front to back
+    std::unique_ptr<FormWindow> window;
 
     bool Delivering() const { return events != nullptr && loaded && !unloaded; }
 
@@ -104,7 +99,6 @@ struct QtForm::Impl {
 
     void ClientResized()
     {
-        backdrop->Lift();
         if (Delivering())
             events->Resize();
     }
@@ -122,13 +116,6 @@ struct QtForm::Impl {
         args.Shift = ShiftState(event.modifiers());
         args.X = static_cast<Single>((origin.x() + pointer.x()) - double{control.Left()});
         args.Y = static_cast<Single>((origin.y() + pointer.y()) - double{control.Top()});
-        // The pointer is the control's from a press until no button is held.
-        if (kind == MouseEventKind::Down)
-            holder = &control;
-        if (event.buttons() == Qt::NoButton) {
-            holder = nullptr;
-            backdrop->Lift();
-        }
         if (keyboardDrag != nullptr)
             keyboardDrag->Noted(kind, args);
         events->Mouse(kind, control.Definition().name, args);
@@ -140,20 +127,6 @@ struct QtForm::Impl {
     {
         for (const auto& control : controls)
             control->AnnounceWrittenWidth();
-    }
-
-    // The backdrop is laid behind the holder at its first change, and taken away at a change of
-    // any other control.
-    void ControlChanging(QtControl& control)
-    {
-        if (&control != holder) {
-            backdrop->Lift();
-            return;
-        }
-        if (!backdrop->Laid())
-            backdrop->LayBehind(*control.Widget());
-        else
-            backdrop->Settle();
     }
 
     void Key(KeyboardDrag& keyboardDrag, DragKey key, KeyStep step)
@@ -191,11 +164,11 @@ QtForm::QtForm(const FormDefinition& definition) : impl_(std::make_unique<Impl>(
     Impl& d = *impl_;
     d.window = std::make_unique<FormWindow>(
         definition.menu, [&d](std::size_t item) { d.MenuChosen(item); }, [&d] { d.unloaded = true; });
+    d.window->setObjectName(FromView(definition.name));
     d.window->setWindowTitle(FromView(definition.caption));
     d.window->setWindowIcon(MakeIcon(definition.icon));
     forms::ClientArea* client = d.window->Client();
     client->SetResizeSink([&d] { d.ClientResized(); });
-    d.backdrop = new Backdrop(client);
 
     // Later siblings are drawn in front, so the front-most control is made last.
     d.controls.resize(definition.controls.size());
@@ -221,10 +194,6 @@ QtForm::QtForm(const FormDefinition& definition) : impl_(std::make_unique<Impl>(
             widget->setAccessibleDescription(FromView(KeyboardMoveHelp));
         d.controls[i] = std::make_unique<QtControl>(control, widget);
         QtControl& made = *d.controls[i];
-        made.SetChangeSink([&d](QtControl& changing) { d.ControlChanging(changing); });
-        made.SetPlaceSink([&d](QtControl& moving, const QRect& place) {
-            return &moving == d.holder && d.backdrop->PlaceMover(*moving.Widget(), place);
-        });
         if (control.align == Align::Bottom)
             client->DockToBottom(made);
         if (box != nullptr && control.handlesMouse)
@@ -313,7 +282,6 @@ void QtForm::Unload()
     if (d.unloaded)
         return;
     d.unloaded = true;
-    d.backdrop->Lift();
     // The window goes once the running handler has returned.
     QMetaObject::invokeMethod(d.window.get(), &QWidget::close, Qt::QueuedConnection);
 }

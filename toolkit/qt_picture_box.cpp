@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWindow>
 
 namespace forms {
 
@@ -46,12 +47,13 @@ void PictureBox::SetCursorPicture(const CursorPicture& picture)
     UpdateCursor();
 }
 
-bool PictureBox::event(QEvent* event)
+void PictureBox::showEvent(QShowEvent* event)
 {
-    // Moved to a screen of another scale.
-    if (event->type() == QEvent::ScreenChangeInternal)
-        UpdateCursor();
-    return QFrame::event(event);
+    // The window is made by now: on a screen of another scale the cursor picture is made anew.
+    if (QWindow* handle = window()->windowHandle())
+        connect(handle, &QWindow::screenChanged, this, &PictureBox::UpdateCursor, Qt::UniqueConnection);
+    UpdateCursor();
+    QFrame::showEvent(event);
 }
 
 void PictureBox::paintEvent(QPaintEvent* event)

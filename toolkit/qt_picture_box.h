@@ -40,7 +40,6 @@ public:
                AccessibleValueSource* value);
 
     void SetBackColour(QColor colour);
-    QColor BackColour() const { return backColour_; }
 
     // Moves arrive with no button held too.
     void SetMouseSink(MouseSink sink);
@@ -53,7 +52,7 @@ public:
     AccessibleValueSource* Value() const { return value_; }
 
 protected:
-    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override { Deliver(MouseEventKind::Down, *event); }
     void mouseDoubleClickEvent(QMouseEvent* event) override { Deliver(MouseEventKind::Down, *event); }
