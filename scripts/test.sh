@@ -21,8 +21,9 @@ for sanitize in "${builds[@]}"; do
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPLITPANES_WERROR=ON \
           -DSPLITPANES_SANITIZE="$sanitize" >/dev/null
     cmake --build "$build"
-    # Both builds run to the end, so that one run shows every failure.
-    ctest --test-dir "$build" --output-on-failure || failed+=("$build")
+    # Both builds run to the end, so that one run shows every failure. Tests run side by side:
+    # each has its displays, buses and files to itself.
+    ctest --test-dir "$build" --output-on-failure -j "$(nproc)" || failed+=("$build")
     echo "$build: built and tested in $((SECONDS - start)) s"
 done
 if [ ${#failed[@]} -gt 0 ]; then
