@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything with warnings as errors and runs every test
-# twice: in a plain build (build-test/) and under AddressSanitizer with LeakSanitizer and
-# UndefinedBehaviorSanitizer (build-asan/), where any sanitizer report fails its test.
+# twice: in a plain build with GCC (build-test/) and, with Clang, under AddressSanitizer with
+# LeakSanitizer and UndefinedBehaviorSanitizer (build-asan/), where any sanitizer report fails
+# its test. Two compilers see the code, and Clang builds the sanitizer build in half GCC's time.
 #   SPLITPANES_SANITIZE=OFF  only the plain build
 #   SPLITPANES_SANITIZE=ON   only the sanitizer build
 set -euo pipefail
@@ -15,13 +16,13 @@ case "${SPLITPANES_SANITIZE:-}" in
 esac
 failed=()
 for sanitize in "${builds[@]}"; do
-    build=build-test
-    [ "$sanitize" = ON ] && build=build-asan
+    build=build-test compiler=g++
+    [ "$sanitize" = ON ] && build=build-asan compiler=clang++
     start=$SECONDS
     # Debug information as line tables only (-g1): reports still name file and line, and each
     # file compiles a fifth faster than with full debug information.
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
-          -DSPLITPANES_WERROR=ON -DSPLITPANES_SANITIZE="$sanitize" >/dev/null
+          -DCMAKE_CXX_COMPILER="$compiler" -DSPLITPANES_WERROR=ON -DSPLITPANES_SANITIZE="$sanitize" >/dev/null
     cmake --build "$build"
     # Both builds run to the end, so that one run shows every failure. Tests run side by side:
     # each has its displays, buses and files to itself.

@@ -23,7 +23,6 @@ constexpr std::uint32_t ButtonFace = ui::RestColour.value;
 
 constexpr std::int16_t Left = forms::LeftButton;
 constexpr std::int16_t Right = forms::RightButton;
-constexpr std::int16_t Middle = forms::MiddleButton;
 constexpr std::int16_t AllModifiers = forms::ShiftKey | forms::CtrlKey | forms::AltKey;
 
 MouseArgs Args(std::int16_t button, float x, std::int16_t shift = 0, float y = 0)
