@@ -2,7 +2,7 @@
 # Installs what is needed, builds everything with warnings as errors and runs every test
 # twice: in a plain build with GCC (build-test/) and, with Clang, under AddressSanitizer with
 # LeakSanitizer and UndefinedBehaviorSanitizer (build-asan/), where any sanitizer report fails
-# its test. Two compilers see the code, and Clang builds the sanitizer build in half GCC's time.
+# its test. Two compilers see the code, and Clang builds the sanitizer build in about half GCC's time.
 #   SPLITPANES_SANITIZE=OFF  only the plain build
 #   SPLITPANES_SANITIZE=ON   only the sanitizer build
 set -euo pipefail
