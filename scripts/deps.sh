@@ -9,7 +9,7 @@ packages=(cmake ninja-build g++ qt6-base-dev qt6-qpa-plugins libgl-dev
           fonts-dejavu-core xvfb xauth x11-utils imagemagick)
 if [ "${1:-run}" = test ]; then
     packages+=(xdotool openbox wmctrl libbenchmark-dev libxdamage-dev libxtst-dev libx11-dev libxext-dev
-               clang lld clang-format time procps desktop-file-utils dpkg-dev file weston qt6-wayland
+               clang lld libclang-rt-dev clang-format time procps desktop-file-utils dpkg-dev file weston qt6-wayland
                dbus at-spi2-core python3-pyatspi appstream appstream-compose lintian)
 fi
 
