@@ -1,15 +1,16 @@
 # End-to-end tests: the real program on a virtual X display of each test's own, driven by a
 # real pointer and keyboard through xdotool and read back from the screen. They need Xvfb,
 # xdotool, openbox, wmctrl, xwininfo, xprop and ImageMagick's import (scripts/deps.sh test).
-cmake_language(DEFER CALL splitpanes_sanitizer_environment)
-cmake_language(DEFER CALL splitpanes_require_timeouts)
+
 # The session both programs drive, built once.
-add_library(splitpanes_x_session STATIC x_session.cpp x_session.h)
+add_library(splitpanes_x_session STATIC e2e/x_session.cpp e2e/x_session.h)
 target_include_directories(splitpanes_x_session PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(splitpanes_x_session PUBLIC Qt6::Test Qt6::Widgets PRIVATE splitpanes_warnings)
 target_compile_definitions(splitpanes_x_session PRIVATE SPLITPANES_BINARY="$<TARGET_FILE:splitpanes>")
+target_precompile_headers(splitpanes_x_session REUSE_FROM ${SPLITPANES_WIDGET_TEST_PCH})
 foreach(name tst_e2e_window tst_e2e_drag)
-  add_executable(${name} ${name}.cpp)
+  add_executable(${name} e2e/${name}.cpp)
+  target_precompile_headers(${name} REUSE_FROM ${SPLITPANES_WIDGET_TEST_PCH})
   target_link_libraries(${name} PRIVATE splitpanes_x_session splitpanes_warnings)
   add_dependencies(${name} splitpanes)
   add_test(NAME ${name} COMMAND ${name})
@@ -23,6 +24,6 @@ endforeach()
 # window. Needs dbus, at-spi2-core, python3-pyatspi and openbox (scripts/deps.sh test).
 foreach(case always-on bus-enabled bus-after-window)
   add_test(NAME tst_e2e_accessibility_${case}
-    COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/tst_e2e_accessibility.py $<TARGET_FILE:splitpanes> ${case})
+    COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/tst_e2e_accessibility.py $<TARGET_FILE:splitpanes> ${case})
   set_tests_properties(tst_e2e_accessibility_${case} PROPERTIES LABELS e2e TIMEOUT 300)
 endforeach()
