@@ -1,11 +1,13 @@
 # End-to-end tests: the real program on a virtual X display of each test's own, driven by a
 # real pointer and keyboard through xdotool and read back from the screen. They need Xvfb,
-# xdotool, openbox, wmctrl, xwininfo, xprop and ImageMagick's import (scripts/deps.sh test).
+# xdotool, openbox, wmctrl, xwininfo and xprop (scripts/deps.sh test).
 
-# The session both programs drive, built once.
+# The session both programs drive, built once. It reads the screen as an X client of its own
+# (xcb, which Qt's X11 platform also uses).
+find_package(X11 REQUIRED)
 add_library(splitpanes_x_session STATIC e2e/x_session.cpp e2e/x_session.h)
 target_include_directories(splitpanes_x_session PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(splitpanes_x_session PUBLIC Qt6::Test Qt6::Widgets PRIVATE splitpanes_warnings)
+target_link_libraries(splitpanes_x_session PUBLIC Qt6::Test Qt6::Widgets PRIVATE X11::xcb splitpanes_warnings)
 target_compile_definitions(splitpanes_x_session PRIVATE SPLITPANES_BINARY="$<TARGET_FILE:splitpanes>")
 target_precompile_headers(splitpanes_x_session REUSE_FROM ${SPLITPANES_WIDGET_TEST_PCH})
 foreach(name tst_e2e_window tst_e2e_drag)

@@ -9,7 +9,10 @@
 #include <QTest>
 
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <sys/prctl.h>
+#include <xcb/xcb.h>
 
 namespace e2e {
 namespace {
@@ -64,8 +67,14 @@ template <typename Condition> bool Eventually(Condition condition)
 
 } // namespace
 
+void VirtualDisplay::Disconnect::operator()(xcb_connection_t* connection) const
+{
+    xcb_disconnect(connection);
+}
+
 VirtualDisplay::~VirtualDisplay()
 {
+    connection_.reset();
     Stop(server_);
 }
 
@@ -92,6 +101,11 @@ bool VirtualDisplay::Start(QString* error)
         server_.waitForReadyRead(100);
     }
     name_ = QLatin1Char(':') + QString::fromLatin1(server_.readLine().trimmed());
+    connection_.reset(xcb_connect(name_.toLatin1().constData(), nullptr));
+    if (xcb_connection_has_error(connection_.get()) != 0) {
+        *error = QStringLiteral("cannot connect to Xvfb on ") + name_;
+        return false;
+    }
     return true;
 }
 
@@ -128,15 +142,35 @@ ToolResult VirtualDisplay::Run(const QString& program, const QStringList& argume
 
 QImage VirtualDisplay::Grab(const QRect& area) const
 {
-    const QString crop = QStringLiteral("%1x%2+%3+%4").arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y());
-    const ToolResult shot =
-        Run(QStringLiteral("import"),
-            {QStringLiteral("-silent"), QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"),
-             crop, QStringLiteral("-depth"), QStringLiteral("8"), QStringLiteral("ppm:-")});
-    QImage image;
-    if (!shot.ok || !image.loadFromData(shot.output, "PPM"))
+    // What a screenshot tool reads: the server's own pixels of the root window, which hold
+    // every window shown on it.
+    xcb_connection_t* connection = connection_.get();
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(setup).data;
+    const auto request = xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root,
+                                       static_cast<int16_t>(area.x()), static_cast<int16_t>(area.y()),
+                                       static_cast<uint16_t>(area.width()), static_cast<uint16_t>(area.height()), ~0u);
+    xcb_generic_error_t* error = nullptr;
+    const std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> reply(
+        xcb_get_image_reply(connection, request, &error), &std::free);
+    std::free(error);
+    if (!reply || reply->depth != 24 || setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST)
         return {};
-    return image.convertToFormat(QImage::Format_RGB32);
+    // The display is started 24 bits deep: 32-bit pixels, 0xRRGGBB, least significant byte
+    // first, as QImage's RGB32 holds them once the unused byte is opaque.
+    const int bytes = xcb_get_image_data_length(reply.get());
+    const int stride = area.height() > 0 ? bytes / area.height() : 0;
+    if (stride < area.width() * 4)
+        return {};
+    QImage image(area.size(), QImage::Format_RGB32);
+    const uint8_t* data = xcb_get_image_data(reply.get());
+    for (int y = 0; y < area.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        std::memcpy(line, data + static_cast<std::ptrdiff_t>(y) * stride, static_cast<std::size_t>(area.width()) * 4);
+        for (int x = 0; x < area.width(); ++x)
+            line[x] |= 0xFF000000u;
+    }
+    return image;
 }
 
 bool VirtualDisplay::MovePointer(int x, int y) const

@@ -1,6 +1,6 @@
 // Runs the real program on a virtual X display of the test's own: starts Xvfb (and a window
 // manager when asked), moves the real pointer and presses keys through xdotool, and reads
-// the screen back to compare it pixel by pixel.
+// the screen back from the X server to compare it pixel by pixel.
 #pragma once
 
 #include <QImage>
@@ -8,6 +8,10 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
+
+struct xcb_connection_t;
 
 namespace e2e {
 
@@ -55,8 +59,14 @@ public:
     bool Key(const QString& keys) const;
 
 private:
+    struct Disconnect {
+        void operator()(xcb_connection_t* connection) const;
+    };
+
     QProcess server_;
     QString name_;
+    // The test's own client of the display, for reading the screen.
+    std::unique_ptr<xcb_connection_t, Disconnect> connection_;
 };
 
 // openbox on the display while the object lives.
