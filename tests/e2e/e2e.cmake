@@ -3,11 +3,14 @@
 # xdotool, openbox, wmctrl, xwininfo and xprop (scripts/deps.sh test).
 
 # The session both programs drive, built once. It reads the screen as an X client of its own
-# (xcb, which Qt's X11 platform also uses).
-find_package(X11 REQUIRED)
+# (xcb, which Qt's X11 platform also uses), found directly: FindX11 compiles probes for
+# seconds that the sanitizer build would otherwise pay at every configure.
+find_library(SPLITPANES_XCB_LIBRARY xcb REQUIRED)
+find_path(SPLITPANES_XCB_INCLUDE_DIR xcb/xcb.h REQUIRED)
 add_library(splitpanes_x_session STATIC e2e/x_session.cpp e2e/x_session.h)
 target_include_directories(splitpanes_x_session PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(splitpanes_x_session PUBLIC Qt6::Test Qt6::Widgets PRIVATE X11::xcb splitpanes_warnings)
+target_link_libraries(splitpanes_x_session PUBLIC Qt6::Test Qt6::Widgets PRIVATE ${SPLITPANES_XCB_LIBRARY} splitpanes_warnings)
+target_include_directories(splitpanes_x_session SYSTEM PRIVATE ${SPLITPANES_XCB_INCLUDE_DIR})
 target_compile_definitions(splitpanes_x_session PRIVATE SPLITPANES_BINARY="$<TARGET_FILE:splitpanes>")
 splitpanes_shared_pch(splitpanes_x_session SPLITPANES_WIDGET_TEST_PCH)
 foreach(name tst_e2e_window tst_e2e_drag)
