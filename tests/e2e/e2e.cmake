@@ -15,6 +15,7 @@ target_compile_definitions(splitpanes_x_session PRIVATE SPLITPANES_BINARY="$<TAR
 splitpanes_shared_pch(splitpanes_x_session SPLITPANES_WIDGET_TEST_PCH)
 foreach(name tst_e2e_window tst_e2e_drag)
   add_executable(${name} e2e/${name}.cpp)
+  splitpanes_moc(${name} e2e/${name}.cpp)
   splitpanes_shared_pch(${name} SPLITPANES_WIDGET_TEST_PCH)
   target_link_libraries(${name} PRIVATE splitpanes_x_session splitpanes_warnings)
   add_dependencies(${name} splitpanes)
