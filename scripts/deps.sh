@@ -3,20 +3,24 @@
 # what is missing, so a second run costs no network.
 #   scripts/deps.sh run    what building the program and showing it on a virtual display needs,
 #                          with the tool that takes its screenshot
-#   scripts/deps.sh build  what building the program, the tests and the benchmarks needs (GCC)
-#   scripts/deps.sh test   that and what running the tests and benchmarks needs
-# The build set holds only what compiling needs, so that scripts/test.sh starts compiling
-# early and installs the rest meanwhile; ImageMagick is for the screenshot alone.
+#   scripts/deps.sh build      what building the program, the tests and the benchmarks needs (GCC)
+#   scripts/deps.sh sanitizer  that and Clang, for the sanitizer build
+#   scripts/deps.sh test       that and what running the tests and benchmarks needs
+# Each set holds only what its step needs, so that scripts/test.sh starts compiling early and
+# installs the rest meanwhile; ImageMagick is for the screenshot alone.
 set -euo pipefail
 
 packages=(cmake ninja-build g++ qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core)
 virtual_display=(xvfb xauth x11-utils)
 case "${1:-run}" in
     run) packages+=("${virtual_display[@]}" imagemagick) ;;
-    build | test) packages+=(libbenchmark-dev libxdamage-dev libxtst-dev libx11-dev libxext-dev) ;;
+    build | sanitizer | test) packages+=(libbenchmark-dev libxdamage-dev libxtst-dev libx11-dev libxext-dev) ;;
 esac
+if [ "${1:-run}" = sanitizer ] || [ "${1:-run}" = test ]; then
+    packages+=(clang lld libclang-rt-dev)
+fi
 if [ "${1:-run}" = test ]; then
-    packages+=("${virtual_display[@]}" xdotool openbox wmctrl clang lld libclang-rt-dev clang-format time procps
+    packages+=("${virtual_display[@]}" xdotool openbox wmctrl clang-format time procps
                desktop-file-utils dpkg-dev file weston qt6-wayland dbus at-spi2-core
                python3-pyatspi appstream appstream-compose lintian)
 fi

@@ -3,49 +3,68 @@
 # twice: in a plain build with GCC (build-test/) and, with Clang, under AddressSanitizer with
 # LeakSanitizer and UndefinedBehaviorSanitizer (build-asan/), where any sanitizer report fails
 # its test. Two compilers check the code, and Clang makes the sanitizer build in about half
-# GCC's time.
+# GCC's time. Both builds are made before either is tested, while what only the tests use
+# installs.
 #   SPLITPANES_SANITIZE=OFF  only the plain build
 #   SPLITPANES_SANITIZE=ON   only the sanitizer build
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+case "${SPLITPANES_SANITIZE:-}" in
+    OFF) builds=(build-test) ;;
+    ON) builds=(build-asan) ;;
+    *) builds=(build-test build-asan) ;;
+esac
+
 scripts/deps.sh build
-# What only the tests and the sanitizer build's Clang use installs while the plain build
-# compiles. An install is never cut short: the script waits for it on every way out.
+# The rest installs while the plain build compiles: Clang first, so that the sanitizer build
+# can start as soon as the plain one is made. An install is never cut short: the script waits
+# for it on every way out.
 packages_log=$(mktemp)
-scripts/deps.sh test >"$packages_log" 2>&1 &
+clang_ready=$packages_log.clang
+{ scripts/deps.sh sanitizer && touch "$clang_ready"; scripts/deps.sh test; } >"$packages_log" 2>&1 &
 packages_pid=$!
-test_packages_ready() {
+packages_installed() {
     [ -n "$packages_pid" ] || return 0
     local rc=0
     wait "$packages_pid" || rc=$?
     packages_pid=
     cat "$packages_log"
-    rm -f "$packages_log"
+    rm -f "$packages_log" "$clang_ready"
     [ "$rc" -eq 0 ] || { echo "installing the test packages failed" >&2; exit 1; }
 }
-trap 'test_packages_ready' EXIT
-case "${SPLITPANES_SANITIZE:-}" in
-    OFF) builds=(OFF) ;;
-    ON) builds=(ON) ;;
-    *) builds=(OFF ON) ;;
-esac
-failed=()
-for sanitize in "${builds[@]}"; do
-    build=build-test compiler=g++
-    [ "$sanitize" = ON ] && build=build-asan compiler=clang++
+trap packages_installed EXIT
+clang_installed() {
+    while [ ! -e "$clang_ready" ] && kill -0 "$packages_pid" 2>/dev/null; do
+        sleep 0.2
+    done
+    # Without the mark the install has ended, and has put Clang in or failed.
+    [ -e "$clang_ready" ] || packages_installed
+}
+
+for build in "${builds[@]}"; do
     start=$SECONDS
-    [ "$sanitize" = OFF ] || test_packages_ready
+    sanitize=OFF compiler=g++
+    if [ "$build" = build-asan ]; then
+        sanitize=ON compiler=clang++
+        clang_installed
+    fi
     # Debug information as line tables only (-g1): reports still name file and line, and each
     # file compiles a fifth faster than with full debug information.
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
           -DCMAKE_CXX_COMPILER="$compiler" -DSPLITPANES_WERROR=ON -DSPLITPANES_SANITIZE="$sanitize" >/dev/null
     cmake --build "$build"
-    test_packages_ready
-    # Both builds run to the end, so that one run shows every failure. Tests run side by side:
-    # each has its displays, buses and files to itself.
+    echo "$build: built in $((SECONDS - start)) s"
+done
+packages_installed
+
+# Both builds run to the end, so that one run shows every failure. Tests run side by side:
+# each has its displays, buses and files to itself.
+failed=()
+for build in "${builds[@]}"; do
+    start=$SECONDS
     ctest --test-dir "$build" --output-on-failure -j "$(nproc)" || failed+=("$build")
-    echo "$build: built and tested in $((SECONDS - start)) s"
+    echo "$build: tested in $((SECONDS - start)) s"
 done
 if [ ${#failed[@]} -gt 0 ]; then
     echo "tests failed in: ${failed[*]}" >&2
