@@ -53,7 +53,9 @@ for build in "${builds[@]}"; do
     # file compiles a fifth faster than with full debug information.
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
           -DCMAKE_CXX_COMPILER="$compiler" -DSPLITPANES_WERROR=ON -DSPLITPANES_SANITIZE="$sanitize" >/dev/null
-    cmake --build "$build"
+    # Below the package install in priority, so that the install ends before the builds do
+    # and the tests need not wait for it.
+    nice -n 10 cmake --build "$build"
     echo "$build: built in $((SECONDS - start)) s"
 done
 packages_installed
