@@ -35,4 +35,8 @@ sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# A CI machine is thrown away after its run, so there dpkg skips the syncs that keep files
+# whole through a crash mid-install: beside a build they made an install three times as long.
+unsafe=()
+[ -z "${CI:-}" ] || unsafe=(-o Dpkg::Options::=--force-unsafe-io)
+$sudo apt-get install -y -qq --no-install-recommends "${unsafe[@]}" "${missing[@]}" >/dev/null
