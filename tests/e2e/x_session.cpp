@@ -356,22 +356,26 @@ QString Difference(const QImage& actual, const QImage& expected, const QString& 
             return {};
         found += QStringLiteral("; %1 pixels differ").arg(differing);
     }
-    const QString stem = QDir::temp().filePath(QStringLiteral("splitpanes-e2e-") + what);
-    if (!actual.isNull())
-        actual.save(stem + QStringLiteral("-actual.png"));
-    expected.save(stem + QStringLiteral("-expected.png"));
-    return what + QStringLiteral(": ") + found + QStringLiteral(" (pictures saved as ") + stem +
-           QStringLiteral("-*.png)");
+    return what + QStringLiteral(": ") + found;
 }
 
 QString WaitForScreen(const VirtualDisplay& display, const QRect& area, const QImage& expected, const QString& what)
 {
+    QImage actual;
     QString last;
     Eventually([&] {
-        last = Difference(display.Grab(area), expected, what);
+        actual = display.Grab(area);
+        last = Difference(actual, expected, what);
         return last.isEmpty();
     });
-    return last;
+    if (last.isEmpty())
+        return last;
+    // Only the pictures of a wait that gave up, so that none are left from a passing run.
+    const QString stem = QDir::temp().filePath(QStringLiteral("splitpanes-e2e-") + what);
+    if (!actual.isNull())
+        actual.save(stem + QStringLiteral("-actual.png"));
+    expected.save(stem + QStringLiteral("-expected.png"));
+    return last + QStringLiteral(" (pictures saved as ") + stem + QStringLiteral("-*.png)");
 }
 
 QString CheckFirstShowLayout(const QImage& client, QRgb bar)

@@ -106,11 +106,11 @@ private:
 // The window's rectangle on the screen as the X server reports it.
 QRect WindowGeometry(const VirtualDisplay& display, const QString& window);
 
-// Empty when the two images are equal, otherwise where they first differ; on a difference
-// both images are saved under the temporary directory, named after `what`.
+// Empty when the two images are equal, otherwise where they first differ.
 QString Difference(const QImage& actual, const QImage& expected, const QString& what);
 
-// Polls the screen until `area` shows `expected`; empty on success, else the last difference.
+// Polls the screen until `area` shows `expected`; empty on success, else the last difference,
+// with both pictures of it saved under the temporary directory, named after `what`.
 QString WaitForScreen(const VirtualDisplay& display, const QRect& area, const QImage& expected, const QString& what);
 
 // Checks a picture of the client area against the layout of a freshly opened window: the
