@@ -60,15 +60,19 @@ for build in "${builds[@]}"; do
 done
 packages_installed
 
-# Both builds run to the end, so that one run shows every failure. Tests run side by side:
-# each has its displays, buses and files to itself.
+# Both builds run to the end, so that one run shows every failure, and the last lines name
+# each failed test, so that even the tail of a long log says what failed. Tests run side by
+# side: each has its displays, buses and files to itself.
 failed=()
 for build in "${builds[@]}"; do
     start=$SECONDS
-    ctest --test-dir "$build" --output-on-failure -j "$(nproc)" || failed+=("$build")
+    failed_list=$build/Testing/Temporary/LastTestsFailed.log
+    rm -f "$failed_list"
+    ctest --test-dir "$build" --output-on-failure -j "$(nproc)" ||
+        failed+=("$build: $(cut -d: -f2- "$failed_list" 2>/dev/null | paste -sd ' ' || true)")
     echo "$build: tested in $((SECONDS - start)) s"
 done
 if [ ${#failed[@]} -gt 0 ]; then
-    echo "tests failed in: ${failed[*]}" >&2
+    printf 'tests failed in %s\n' "${failed[@]}" >&2
     exit 1
 fi
