@@ -66,6 +66,8 @@ packages_installed
 failed=()
 for build in "${builds[@]}"; do
     start=$SECONDS
+    # The list CTest keeps for --rerun-failed, as "number:name" lines. Were it ever missing,
+    # the last line would name the build alone.
     failed_list=$build/Testing/Temporary/LastTestsFailed.log
     rm -f "$failed_list"
     ctest --test-dir "$build" --output-on-failure -j "$(nproc)" ||
