@@ -54,13 +54,23 @@ void QtControl::SetBackColor(ColourValue colour)
 
 // Each edge on its nearest whole pixel, so that controls that meet in the program's geometry
 // meet on the screen. Qt draws the change once the events already posted have been handled.
-void QtControl::ApplyGeometry()
+QRect QtControl::ShownGeometry() const
 {
     const int x0 = ToDisplayPixel(left_);
     const int y0 = ToDisplayPixel(top_);
     const int x1 = ToDisplayPixel(double{left_} + double{width_});
     const int y1 = ToDisplayPixel(double{top_} + double{height_});
-    widget_->setGeometry(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+void QtControl::ApplyGeometry()
+{
+    widget_->setGeometry(ShownGeometry());
+}
+
+int QtControl::ShownWidth() const
+{
+    return ShownGeometry().width();
 }
 
 Outcome QtControl::SetWidth(Single width)
@@ -76,7 +86,7 @@ void QtControl::AnnounceWrittenWidth()
     widthWritten_ = false;
     if (widthReporter_ == nullptr)
         return;
-    QAccessibleValueChangeEvent change(widthReporter_, widget_->width());
+    QAccessibleValueChangeEvent change(widthReporter_, ShownWidth());
     QAccessible::updateAccessibility(&change);
 }
 

@@ -4,6 +4,7 @@
 
 #include "toolkit/form_definition.h"
 
+class QRect;
 class QWidget;
 
 namespace forms {
@@ -22,6 +23,8 @@ public:
     Outcome Move(Single left, Single top, Single width, Single height) override;
     Outcome SetWidth(Single width) override;
     void SetBackColor(ColourValue colour) override;
+    // The width the widget is shown at, from the geometry set, without asking the widget.
+    int ShownWidth() const;
 
     // A width written, kept or refused, is a drop: assistive technology hears of the width
     // shown, through the control that reports it, once the handler that wrote it has returned.
@@ -29,6 +32,7 @@ public:
     void AnnounceWrittenWidth();
 
 private:
+    QRect ShownGeometry() const;
     void ApplyGeometry();
 
     const ControlDefinition& definition_;

@@ -25,6 +25,27 @@ QString FromView(std::string_view text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// A control's widget as its definition makes it, at its design place.
+std::unique_ptr<QtControl> MakeControl(const ControlDefinition& control, QWidget& client, FrameStyle& frameStyle)
+{
+    QWidget* widget = nullptr;
+    if (control.kind == ControlKind::ListBox) {
+        widget = new QListView(&client);
+    } else {
+        auto* box = new PictureBox(&client, control.border, control.keyboard, control.accessibleRole);
+        box->SetBackColour(ResolveColour(System(SystemColour::ButtonFace), box->palette()));
+        if (control.pointer == MousePointer::Custom && control.mouseIcon != nullptr)
+            box->SetCursorPicture(*control.mouseIcon);
+        widget = box;
+    }
+    widget->setStyle(&frameStyle);
+    widget->setObjectName(FromView(control.name));
+    widget->setAccessibleName(FromView(control.accessibleName));
+    if (control.keyboard != KeyboardMove::None)
+        widget->setAccessibleDescription(FromView(KeyboardMoveHelp));
+    return std::make_unique<QtControl>(control, widget);
+}
+
 } // namespace
 
 struct QtForm::Impl {
@@ -43,7 +64,7 @@ struct QtForm::Impl {
         int Current() const override
         {
             const QtControl* source = form_.Find(definition_.widthOf);
-            return source != nullptr ? source->Widget()->width() : 0;
+            return source != nullptr ? source->ShownWidth() : 0;
         }
         int Minimum() const override { return definition_.margin; }
         int Maximum() const override { return form_.window->Client()->width() - definition_.margin; }
@@ -170,37 +191,28 @@ QtForm::QtForm(const FormDefinition& definition) : impl_(std::make_unique<Impl>(
     forms::ClientArea* client = d.window->Client();
     client->SetResizeSink([&d] { d.ClientResized(); });
 
-    // Later siblings are drawn in front, so the front-most control is made last.
-    d.controls.resize(definition.controls.size());
-    for (std::size_t i = definition.controls.size(); i-- > 0;) {
-        const ControlDefinition& control = definition.controls[i];
+    // Every control first, bare: nothing of a widget can call back into the form before the
+    // list is whole. Later siblings are drawn in front, so the front-most control is made last.
+    std::vector<std::unique_ptr<QtControl>> backToFront;
+    for (std::size_t i = definition.controls.size(); i-- > 0;)
+        backToFront.push_back(MakeControl(definition.controls[i], *client, *d.frameStyle));
+    d.controls.assign(std::make_move_iterator(backToFront.rbegin()), std::make_move_iterator(backToFront.rend()));
+
+    // Then what reaches the form from a control: its value, its mouse events and its keys.
+    for (const auto& made : d.controls) {
+        const ControlDefinition& control = made->Definition();
         KeyboardDrag* keyboardDrag = d.KeyboardDragFor(control);
-        QWidget* widget = nullptr;
-        PictureBox* box = nullptr;
-        if (control.kind == ControlKind::ListBox) {
-            widget = new QListView(client);
-        } else {
-            box = new PictureBox(client, control.border, control.keyboard, control.accessibleRole,
-                                 d.ValueFor(control, keyboardDrag));
-            box->SetBackColour(ResolveColour(System(SystemColour::ButtonFace), box->palette()));
-            if (control.pointer == MousePointer::Custom && control.mouseIcon != nullptr)
-                box->SetCursorPicture(*control.mouseIcon);
-            widget = box;
-        }
-        widget->setStyle(d.frameStyle.get());
-        widget->setObjectName(FromView(control.name));
-        widget->setAccessibleName(FromView(control.accessibleName));
-        if (keyboardDrag != nullptr)
-            widget->setAccessibleDescription(FromView(KeyboardMoveHelp));
-        d.controls[i] = std::make_unique<QtControl>(control, widget);
-        QtControl& made = *d.controls[i];
         if (control.align == Align::Bottom)
-            client->DockToBottom(made);
-        if (box != nullptr && control.handlesMouse)
-            box->SetMouseSink([&d, &made, keyboardDrag](MouseEventKind kind, const QMouseEvent& event) {
-                d.Mouse(made, keyboardDrag, kind, event);
+            client->DockToBottom(*made);
+        auto* box = dynamic_cast<PictureBox*>(made->Widget());
+        if (box == nullptr)
+            continue;
+        box->SetValue(d.ValueFor(control, keyboardDrag));
+        if (control.handlesMouse)
+            box->SetMouseSink([&d, &target = *made, keyboardDrag](MouseEventKind kind, const QMouseEvent& event) {
+                d.Mouse(target, keyboardDrag, kind, event);
             });
-        if (box != nullptr && keyboardDrag != nullptr)
+        if (keyboardDrag != nullptr)
             box->SetKeySink([&d, keyboardDrag](DragKey key, KeyStep step) { d.Key(*keyboardDrag, key, step); });
     }
 
@@ -238,7 +250,11 @@ QtForm::QtForm(const FormDefinition& definition) : impl_(std::make_unique<Impl>(
     d.window->Arrange();
 }
 
-QtForm::~QtForm() = default;
+// Nothing reaches the handlers while the window goes: they may be gone already.
+QtForm::~QtForm()
+{
+    impl_->unloaded = true;
+}
 
 void QtForm::SetEvents(FormEvents& events)
 {

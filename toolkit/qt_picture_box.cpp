@@ -13,9 +13,8 @@
 
 namespace forms {
 
-PictureBox::PictureBox(QWidget* parent, BorderStyle border, KeyboardMove keyboard, AccessibleRole role,
-                       AccessibleValueSource* value)
-    : QFrame(parent), accessibleRole_(role), value_(value)
+PictureBox::PictureBox(QWidget* parent, BorderStyle border, KeyboardMove keyboard, AccessibleRole role)
+    : QFrame(parent), accessibleRole_(role)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Tab and Shift+Tab reach a box moved from the keyboard; a mouse press never focuses it, so

@@ -34,10 +34,8 @@ public:
     using MouseSink = std::function<void(MouseEventKind kind, const QMouseEvent& event)>;
     using KeySink = std::function<void(DragKey key, KeyStep step)>;
 
-    // Complete from the start with what assistive technology is told, so that its accessible
-    // interface is right whenever it is first asked for. `value` outlives the box.
-    PictureBox(QWidget* parent, BorderStyle border, KeyboardMove keyboard, AccessibleRole role,
-               AccessibleValueSource* value);
+    // Its role is fixed from the start, since Qt makes its accessible interface once.
+    PictureBox(QWidget* parent, BorderStyle border, KeyboardMove keyboard, AccessibleRole role);
 
     void SetBackColour(QColor colour);
 
@@ -50,6 +48,8 @@ public:
 
     AccessibleRole GetAccessibleRole() const { return accessibleRole_; }
     AccessibleValueSource* Value() const { return value_; }
+    // `value` outlives the box.
+    void SetValue(AccessibleValueSource* value) { value_ = value; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -69,7 +69,7 @@ private:
     const CursorPicture* cursorPicture_ = nullptr;
     int cursorScale_ = 0;
     AccessibleRole accessibleRole_;
-    AccessibleValueSource* value_;
+    AccessibleValueSource* value_ = nullptr;
     MouseSink sink_;
     KeySink keySink_;
 };
