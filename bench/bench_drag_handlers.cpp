@@ -19,6 +19,13 @@ struct Dragging {
     }
 };
 
+// Keeps the state a move leaves from being optimized away. DoNotOptimize takes a copy that it
+// may change: its form for a const reference is deprecated.
+void KeepResult(ui::FormState state)
+{
+    benchmark::DoNotOptimize(state);
+}
+
 void SkippedMove(benchmark::State& state)
 {
     Dragging drag;
@@ -26,7 +33,7 @@ void SkippedMove(benchmark::State& state)
     const int callsBefore = drag.form.calls.Total();
     for (auto _ : state) {
         drag.window.Splitter_MouseMove(move);
-        benchmark::DoNotOptimize(drag.window.State());
+        KeepResult(drag.window.State());
     }
     state.counters["toolkit calls"] = benchmark::Counter(static_cast<double>(drag.form.calls.Total() - callsBefore),
                                                          benchmark::Counter::kAvgIterations);
@@ -44,7 +51,7 @@ void HandledMove(benchmark::State& state)
     for (auto _ : state) {
         drag.window.Splitter_MouseMove(moves[next]);
         next ^= 1u;
-        benchmark::DoNotOptimize(drag.window.State());
+        KeepResult(drag.window.State());
     }
     state.counters["toolkit calls"] = benchmark::Counter(static_cast<double>(drag.form.calls.Total() - callsBefore),
                                                          benchmark::Counter::kAvgIterations);

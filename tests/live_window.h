@@ -2,10 +2,12 @@
 // handlers: the fixture of the widget tests.
 #pragma once
 
+#include "tests/wait_for.h"
 #include "toolkit/qt_form.h"
 #include "ui/form1.h"
 #include "ui/form1_definition.h"
 
+#include <QApplication>
 #include <QMenuBar>
 #include <QSize>
 #include <QTest>
@@ -23,6 +25,15 @@ struct LiveWindow {
         form.RaiseLoad();
         form.Show();
         QVERIFY(QTest::qWaitForWindowExposed(form.Window()));
+    }
+
+    // Asks for the window to become the active one, as a click on it would, and waits until it
+    // is: keys then go to its focus widget.
+    void Activate() const
+    {
+        Window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Window()));
+        WAIT_COMPARE(QApplication::activeWindow(), Window());
     }
 
     QWidget* Window() const { return form.Window(); }

@@ -139,7 +139,7 @@ void AccessibilityTest::rolesWheneverAccessibilityTurnsOn()
 {
     QFETCH(FirstAsked, firstAsked);
     if (qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"))
-        QTRY_VERIFY(QAccessible::isActive());
+        WAIT_VERIFY(QAccessible::isActive());
     QAccessible::removeFactory(&forms::PictureBoxAccessibleFactory);
     LiveWindow window;
     if (firstAsked == FirstAsked::OnceShown)
@@ -175,7 +175,7 @@ void AccessibilityTest::barValueIsTheLeftListsWidth()
     QCOMPARE(value->minimumStepSize().toInt(), 1);
     // The range follows the client's present width.
     window.ResizeClient(QSize(500, 397));
-    QTRY_COMPARE(value->maximumValue().toInt(), 440);
+    WAIT_COMPARE(value->maximumValue().toInt(), 440);
     // The other controls report no value.
     for (std::string_view other : {ui::lstpers, ui::lstTel, ui::Sbar})
         QVERIFY(QAccessible::queryAccessibleInterface(window.form.Widget(other))->valueInterface() == nullptr);
@@ -292,7 +292,7 @@ void AccessibilityTest::dropAnnouncesTheNewWidthOnce()
         QSKIP("no accessibility bridge here; this runs on X11 with an accessibility bus");
     LiveWindow window;
     window.Open();
-    QTRY_VERIFY(QAccessible::isActive());
+    WAIT_VERIFY(QAccessible::isActive());
     ValueChangeLog log;
 
     StartDrop(window.Bar(), gesture, amount);
@@ -305,7 +305,7 @@ void AccessibilityTest::dropAnnouncesTheNewWidthOnce()
 
     // A resize lays the panes out again but keeps the width: nothing more to hear.
     window.ResizeClient(QSize(500, 397));
-    QTRY_COMPARE(window.Client()->width(), 500);
+    WAIT_COMPARE(window.Client()->width(), 500);
     QCOMPARE(log.Changes().size(), std::size_t{1});
 }
 

@@ -35,9 +35,7 @@ struct ActiveWindow : LiveWindow {
     ActiveWindow()
     {
         Open();
-        QApplication::setActiveWindow(Window());
-        if (!QTest::qWaitForWindowActive(Window()))
-            qWarning("the window did not become active");
+        Activate();
     }
 
     // Tab from the left list, past the right list, to the bar.
@@ -135,7 +133,7 @@ void BarKeyboardTest::keysWaitForAMouseDrag()
     window.TabToTheBar();
     QTest::mousePress(window.Bar(), Qt::LeftButton, {}, QPoint(1, 100));
     QTest::mouseMove(window.Bar(), QPoint(21, 100));
-    QTRY_COMPARE(window.Bar()->x(), 186);
+    WAIT_COMPARE(window.Bar()->x(), 186);
 
     window.Type({Qt::Key_Right});
     window.Type({Qt::Key_End});

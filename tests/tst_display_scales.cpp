@@ -190,7 +190,7 @@ void DisplayScalesTest::sameLayoutInLogicalPixels()
     window.Open();
     QCOMPARE(window.Client()->mapToGlobal(QPoint(0, 0)), QPoint(78, 153));
     window.ResizeClient(client);
-    QTRY_COMPARE(window.Client()->size(), client);
+    WAIT_COMPARE(window.Client()->size(), client);
     DragBy(window, moveBy);
 
     const int W = client.width();
@@ -259,7 +259,7 @@ void DisplayScalesTest::panesMeetOnScreen()
     window.Client()->setAutoFillBackground(true);
     window.Open();
     window.ResizeClient(client);
-    QTRY_COMPARE(window.Client()->size(), client);
+    WAIT_COMPARE(window.Client()->size(), client);
     DragBy(window, moveBy);
 
     // The window covers its logical width in whole device pixels.
@@ -284,7 +284,7 @@ void DisplayScalesTest::frameSidesOnScreen()
     LiveWindow window;
     window.Open();
     window.ResizeClient(client);
-    QTRY_COMPARE(window.Client()->size(), client);
+    WAIT_COMPARE(window.Client()->size(), client);
     DragBy(window, moveBy);
 
     const qreal scale = Scale();
@@ -331,10 +331,10 @@ void DisplayScalesTest::splitCursorFollowsTheWindowsScreen()
     const auto cursorSide = [&window] { return window.Bar()->cursor().bitmap().width(); };
     QCOMPARE(cursorSide(), 32);
     window.Window()->windowHandle()->setScreen(screens[1]);
-    QTRY_COMPARE(cursorSide(), 64);
+    WAIT_COMPARE(cursorSide(), 64);
     QCOMPARE(window.Bar()->cursor().hotSpot(), QPoint(30, 30));
     window.Window()->windowHandle()->setScreen(screens[0]);
-    QTRY_COMPARE(cursorSide(), 32);
+    WAIT_COMPARE(cursorSide(), 32);
 }
 
 void DisplayScalesTest::iconPicksItsBestImage_data()

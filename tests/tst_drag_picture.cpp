@@ -163,7 +163,7 @@ void DragPictureTest::changeBehindTheBarOnScreenAtOnce_data()
     });
     QTest::newRow("window resized: laid out afresh") << Change([](const LiveWindow& window) {
         window.ResizeClient(QSize(300, 420));
-        QTRY_COMPARE(window.Client()->size(), QSize(300, 420));
+        WAIT_COMPARE(window.Client()->size(), QSize(300, 420));
     });
 }
 
@@ -215,7 +215,7 @@ void DragPictureTest::uncoveredPartDrawnAsShown()
     QVERIFY2(Difference(OnScreen(window), shown).isEmpty(), qPrintable(Difference(OnScreen(window), shown)));
 
     CoverAndUncover(window);
-    QTRY_VERIFY2(Difference(OnScreen(window), shown).isEmpty(), qPrintable(Difference(OnScreen(window), shown)));
+    WAIT_VERIFY2(Difference(OnScreen(window), shown).isEmpty(), qPrintable(Difference(OnScreen(window), shown)));
     if (!dropFirst)
         QTest::mouseRelease(window.Bar(), Qt::LeftButton, {}, QPoint(0, Grab.y()));
 }

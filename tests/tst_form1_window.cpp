@@ -141,7 +141,7 @@ void Form1WindowTest::stripDockedThroughResizes()
     LiveWindow window;
     window.Open();
     window.ResizeClient(client);
-    QTRY_COMPARE(window.Client()->size(), client);
+    WAIT_COMPARE(window.Client()->size(), client);
 
     QCOMPARE(window.Strip()->geometry(), QRect(0, client.height() - 21, client.width(), 21));
     QCOMPARE(window.form1.State().PaneHeight, client.height() - 21 - 2);
@@ -164,7 +164,7 @@ void Form1WindowTest::listsShowAtHeightsBetweenWholeRows()
     QVERIFY(rowHeight > 1);
     const int height = 10 * rowHeight + rowHeight / 2;
     window.ResizeClient(QSize(378, height + 21 + 2));
-    QTRY_COMPARE(window.LeftList()->height(), height);
+    WAIT_COMPARE(window.LeftList()->height(), height);
     QCOMPARE(window.RightList()->height(), height);
 }
 
@@ -172,8 +172,7 @@ void Form1WindowTest::focusStartsOnLeftListAndTabsThroughTheBar()
 {
     LiveWindow window;
     window.Open();
-    QApplication::setActiveWindow(window.form.Window());
-    QVERIFY(QTest::qWaitForWindowActive(window.form.Window()));
+    window.Activate();
     QCOMPARE(QApplication::focusWidget(), window.LeftList());
     // The tab indexes' order: the bar after the right list, the strip never.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -234,20 +233,20 @@ void Form1WindowTest::dragMovesOnlyTheBarUntilTheDrop()
     QCOMPARE(BarPixel(window), ButtonFace());
 
     on.Press(QPoint(1, 100));
-    QTRY_COMPARE(window.form1.State().DragX, 1);
+    WAIT_COMPARE(window.form1.State().DragX, 1);
     QCOMPARE(BarPixel(window), qRgb(128, 128, 128));
 
     // The pointer's X, as the bar receives it, is measured from the bar's edge as last set.
     on.Move(QPoint(41, 100)); // 206 in the client
-    QTRY_COMPARE(window.Bar()->geometry(), QRect(206, 1, 3, 374));
+    WAIT_COMPARE(window.Bar()->geometry(), QRect(206, 1, 3, 374));
     on.Move(QPoint(-100, 100)); // 106 in the client
-    QTRY_COMPARE(window.Bar()->x(), 106);
+    WAIT_COMPARE(window.Bar()->x(), 106);
     QCOMPARE(window.LeftList()->geometry(), left);
     QCOMPARE(window.RightList()->geometry(), right);
     QCOMPARE(BarPixel(window), qRgb(128, 128, 128));
 
     on.Release(QPoint(20, 100)); // 126 in the client
-    QTRY_COMPARE(window.form1.State().DragX, ui::NoDrag);
+    WAIT_COMPARE(window.form1.State().DragX, ui::NoDrag);
     QCOMPARE(window.LeftList()->geometry(), QRect(0, 1, 126, 374));
     QCOMPARE(window.Bar()->geometry(), QRect(126, 1, 3, 374));
     QCOMPARE(window.RightList()->geometry(), QRect(129, 1, 249, 374));
@@ -286,21 +285,20 @@ void Form1WindowTest::exitByClick()
     auto* menuBar = qobject_cast<QMenuBar*>(window.form.MenuBar());
     QTest::mouseClick(menuBar, Qt::LeftButton, {}, menuBar->actionGeometry(menuBar->actions().constFirst()).center());
     QVERIFY(window.form.IsUnloaded());
-    QTRY_VERIFY(!window.form.Window()->isVisible());
+    WAIT_VERIFY(!window.form.Window()->isVisible());
 }
 
 void Form1WindowTest::exitByAltE()
 {
     LiveWindow window;
     window.Open();
-    QApplication::setActiveWindow(window.form.Window());
-    QVERIFY(QTest::qWaitForWindowActive(window.form.Window()));
+    window.Activate();
     // During a drag too: the drag is left as it is.
     QTest::mousePress(window.Bar(), Qt::LeftButton, {}, QPoint(1, 100));
     QTest::keyClick(window.form.Window(), Qt::Key_E, Qt::AltModifier);
     QVERIFY(window.form.IsUnloaded());
     QCOMPARE(window.form1.State().DragX, 1);
-    QTRY_VERIFY(!window.form.Window()->isVisible());
+    WAIT_VERIFY(!window.form.Window()->isVisible());
     // Nothing reaches the handlers once the window is going.
     QTest::mouseRelease(window.Bar(), Qt::LeftButton, {}, QPoint(30, 100));
     QCOMPARE(window.form1.State().DragX, 1);

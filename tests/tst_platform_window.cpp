@@ -66,7 +66,7 @@ void PlatformWindowTest::dragAndDrop()
     window.Open();
     QTest::mousePress(window.Bar(), Qt::LeftButton, {}, QPoint(1, 100));
     QTest::mouseMove(window.Bar(), QPoint(-39, 100));
-    QTRY_COMPARE(window.Bar()->x(), 126);
+    WAIT_COMPARE(window.Bar()->x(), 126);
     QCOMPARE(window.form.Widget(ui::lstpers)->width(), 165);
     QTest::mouseRelease(window.Bar(), Qt::LeftButton, {}, QPoint(0, 100));
     QCOMPARE(window.form1.State(), (ui::FormState{1, 1, 129, 126, 248, 374, ui::NoDrag}));
@@ -82,7 +82,7 @@ void PlatformWindowTest::exitEndsIt()
     QVERIFY(menuBar != nullptr);
     QTest::mouseClick(menuBar, Qt::LeftButton, {}, menuBar->actionGeometry(menuBar->actions().constFirst()).center());
     QVERIFY(window.form.IsUnloaded());
-    QTRY_VERIFY(!window.form.Window()->isVisible());
+    WAIT_VERIFY(!window.form.Window()->isVisible());
 }
 
 QTEST_MAIN(PlatformWindowTest)

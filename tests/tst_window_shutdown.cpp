@@ -3,6 +3,7 @@
 // a resize arriving during the drag. The loop ends, nothing reaches the handlers afterwards,
 // and the window is freed only once the loop has returned; the sanitizer build watches it.
 #include "tests/test_printing.h"
+#include "tests/wait_for.h"
 #include "toolkit/qt_form.h"
 #include "ui/form1.h"
 #include "ui/form1_definition.h"
@@ -152,8 +153,9 @@ void WindowShutdownTest::endsInTheMiddleOfADrag()
     LiveWindow window;
     QVERIFY(QTest::qWaitForWindowExposed(window.Window()));
     if (ending == Ending::ExitTyped) {
-        QApplication::setActiveWindow(window.Window());
+        window.Window()->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.Window()));
+        WAIT_COMPARE(QApplication::activeWindow(), window.Window());
     }
     QSignalSpy lastWindowClosed(qApp, &QGuiApplication::lastWindowClosed);
 

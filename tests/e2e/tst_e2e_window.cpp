@@ -1,6 +1,7 @@
 // The real program on a virtual X display: where and how its window opens, that the command
 // line changes nothing, and every way of leaving it, driven by a real pointer and keyboard.
 #include "tests/e2e/x_session.h"
+#include "tests/wait_for.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -164,7 +165,7 @@ void EndToEndWindowTest::leaves()
     QVERIFY2(!window.isEmpty(), qPrintable(error));
     if (managed) {
         // Keys reach the window once the window manager has given it the focus.
-        QTRY_COMPARE_WITH_TIMEOUT(
+        WAIT_COMPARE_WITHIN(
             QString::fromLatin1(
                 display_.Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).output.trimmed()),
             window, Patience);
