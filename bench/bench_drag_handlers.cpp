@@ -8,15 +8,8 @@
 namespace {
 
 // A window loaded and laid out, with a drag started by a left press at X = 1.
-struct Dragging {
-    fake::Form form;
-    ui::Form1 window{form};
-
-    Dragging()
-    {
-        window.Load();
-        window.Splitter_MouseDown({forms::LeftButton, 0, 1.0f, 10.0f});
-    }
+struct Dragging : fake::Window {
+    Dragging() { form1.Splitter_MouseDown({forms::LeftButton, 0, 1.0f, 10.0f}); }
 };
 
 // Keeps the state a move leaves from being optimized away. DoNotOptimize takes a copy that it
@@ -32,8 +25,8 @@ void SkippedMove(benchmark::State& state)
     const forms::MouseArgs move{forms::LeftButton, 0, 1.0f, 10.0f}; // same rounded X as the press
     const int callsBefore = drag.form.calls.Total();
     for (auto _ : state) {
-        drag.window.Splitter_MouseMove(move);
-        KeepResult(drag.window.State());
+        drag.form1.Splitter_MouseMove(move);
+        KeepResult(drag.form1.State());
     }
     state.counters["toolkit calls"] = benchmark::Counter(static_cast<double>(drag.form.calls.Total() - callsBefore),
                                                          benchmark::Counter::kAvgIterations);
@@ -49,9 +42,9 @@ void HandledMove(benchmark::State& state)
     const int callsBefore = drag.form.calls.Total();
     std::size_t next = 0;
     for (auto _ : state) {
-        drag.window.Splitter_MouseMove(moves[next]);
+        drag.form1.Splitter_MouseMove(moves[next]);
         next ^= 1u;
-        KeepResult(drag.window.State());
+        KeepResult(drag.form1.State());
     }
     state.counters["toolkit calls"] = benchmark::Counter(static_cast<double>(drag.form.calls.Total() - callsBefore),
                                                          benchmark::Counter::kAvgIterations);

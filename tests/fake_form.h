@@ -1,11 +1,15 @@
 // A stand-in for the toolkit that holds any geometry, also sizes no screen can have, and
-// counts the calls the window's logic makes on it.
+// counts the calls the window's logic makes on it; and the window's handlers loaded over it,
+// the fixture of the tests of the window's logic.
 #pragma once
 
+#include "tests/opening_layout.h"
 #include "toolkit/forms.h"
+#include "ui/form1.h"
 #include "ui/form1_definition.h"
 
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -24,6 +28,23 @@ struct Rect {
     forms::Single left = 0, top = 0, width = 0, height = 0;
     friend bool operator==(const Rect&, const Rect&) = default;
 };
+
+// The window as it opens, as the stand-in holds it: the client area's size, and the panes where
+// the first layout puts them.
+inline const forms::Single ClientWidthAtOpening = static_cast<forms::Single>(opening::ClientWidth);
+inline const forms::Single ClientHeightAtOpening = static_cast<forms::Single>(opening::ClientHeight);
+inline Rect PixelRect(int left, int top, int width, int height)
+{
+    return {static_cast<forms::Single>(left), static_cast<forms::Single>(top), static_cast<forms::Single>(width),
+            static_cast<forms::Single>(height)};
+}
+inline const Rect LeftAtOpening = PixelRect(0, opening::PaneTop, opening::LeftWidth, opening::PaneHeight);
+inline const Rect BarAtOpening = PixelRect(opening::LeftWidth, opening::PaneTop, ui::BarWidth, opening::PaneHeight);
+inline const Rect RightAtOpening =
+    PixelRect(opening::RightLeft, opening::PaneTop, opening::RightWidth, opening::PaneHeight);
+
+// A colour nothing in the program uses, so that any write of the bar's colour shows.
+inline constexpr forms::ColourValue Untouched{0x00123456u};
 
 class Control final : public forms::Control {
 public:
@@ -69,7 +90,7 @@ private:
     Calls& calls_;
 };
 
-// The window at its design sizes: client 378 x 397, each control at its design rectangle.
+// The window as it opens: the client area and each control at the size the definition gives.
 class Form final : public forms::Form {
 public:
     Form()
@@ -81,7 +102,7 @@ public:
                 Rect{px(control.rect.left), px(control.rect.top), px(control.rect.width), px(control.rect.height)},
                 calls);
         }
-        SetClientSize(378, 397);
+        SetClientSize(ClientWidthAtOpening, ClientHeightAtOpening);
     }
 
     forms::Single ScaleWidth() const override { return ++calls.reads, width_; }
@@ -108,6 +129,30 @@ private:
     forms::Single width_ = 0;
     forms::Single height_ = 0;
     std::map<std::string, Control, std::less<>> controls_;
+};
+
+// The window's handlers over the stand-in, loaded: laid out at a client size, the opening one
+// unless told.
+struct Window {
+    Form form;
+    ui::Form1 form1{form};
+
+    explicit Window(forms::Single clientWidth = ClientWidthAtOpening,
+                    forms::Single clientHeight = ClientHeightAtOpening)
+    {
+        form.SetClientSize(clientWidth, clientHeight);
+        form1.Load();
+    }
+
+    Control& Bar() { return form.Named(ui::Splitter); }
+    Control& LeftList() { return form.Named(ui::lstpers); }
+    Control& RightList() { return form.Named(ui::lstTel); }
+    forms::Single BarLeft() { return Bar().Geometry().left; }
+    forms::Single LeftWidth() { return LeftList().Geometry().width; }
+    std::int32_t DragX() const { return form1.State().DragX; }
+
+    // A mouse event on the bar, as the toolkit delivers it.
+    void Send(forms::MouseEventKind kind, const forms::MouseArgs& args) { form1.Mouse(kind, ui::Splitter, args); }
 };
 
 } // namespace fake

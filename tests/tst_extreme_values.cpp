@@ -1,8 +1,8 @@
 // Sizes and pointer positions that no screen produces, given through the stand-in toolkit:
 // fields at and past the edges of their 16-bit range, pointer X values whose rounding leaves
 // 32 bits or that are not numbers at all. The window must keep a state its rules allow.
-#include "tests/design_layout.h"
 #include "tests/fake_form.h"
+#include "tests/layout_table.h"
 #include "tests/test_printing.h"
 #include "ui/form1.h"
 
@@ -11,14 +11,14 @@
 #include <limits>
 #include <vector>
 
-using design::BarAtDesign;
-using design::Fields;
-using design::LeftAtDesign;
-using design::RightAtDesign;
-using design::Untouched;
+using fake::BarAtOpening;
+using fake::LeftAtOpening;
 using fake::Rect;
+using fake::RightAtOpening;
+using fake::Untouched;
 using forms::MouseEventKind;
-using ui::FormState;
+using layout_table::Fields;
+using layout_table::FieldsAtOpening;
 using ui::NoDrag;
 
 namespace {
@@ -63,8 +63,6 @@ constexpr std::int16_t Middle = forms::MiddleButton;
 
 } // namespace
 
-Q_DECLARE_METATYPE(FormState)
-Q_DECLARE_METATYPE(fake::Rect)
 Q_DECLARE_METATYPE(Events)
 
 class ExtremeValuesTest : public QObject {
@@ -77,41 +75,36 @@ private slots:
     void dragWithOutOfRangePointer();
 };
 
-// Each row starts from the window laid out at its design size, then sets the row's client
-// size and left-list width and lays out again.
+// Each row starts from the window laid out as it opens, then sets the row's client size and
+// left-list width and lays out again.
 void ExtremeValuesTest::layoutAtRangeEdges_data()
 {
-    QTest::addColumn<float>("clientWidth");
-    QTest::addColumn<float>("clientHeight");
-    QTest::addColumn<float>("leftWidth");
-    QTest::addColumn<FormState>("fields");
-    QTest::addColumn<Rect>("left");
-    QTest::addColumn<Rect>("bar");
-    QTest::addColumn<Rect>("right");
+    layout_table::AddColumns();
 
     QTest::newRow("pane height 32767, the largest that fits")
         << 378.f << 32790.f << 165.f << Fields(168, 165, 209, 32767) << Rect{0, 1, 165, 32767} << Rect{165, 1, 3, 32767}
         << Rect{168, 1, 210, 32767};
     QTest::newRow("pane height -32768 is stored, nothing moves")
-        << 378.f << -32745.f << 165.f << Fields(168, 165, 209, -32768) << LeftAtDesign << BarAtDesign << RightAtDesign;
+        << 378.f << -32745.f << 165.f << Fields(168, 165, 209, -32768) << LeftAtOpening << BarAtOpening
+        << RightAtOpening;
     QTest::newRow("pane height -32768.5 rounds to even -32768 and is stored")
-        << 378.f << -32745.5f << 165.f << Fields(168, 165, 209, -32768) << LeftAtDesign << BarAtDesign << RightAtDesign;
+        << 378.f << -32745.5f << 165.f << Fields(168, 165, 209, -32768) << LeftAtOpening << BarAtOpening
+        << RightAtOpening;
     QTest::newRow("pane height -32769.5 rounds to -32770 and fails")
-        << 378.f << -32746.5f << 165.f << Fields(168, 165, 209, 374) << LeftAtDesign << BarAtDesign << RightAtDesign;
+        << 378.f << -32746.5f << 165.f << FieldsAtOpening << LeftAtOpening << BarAtOpening << RightAtOpening;
     QTest::newRow("client a billion pixels each way: size fields kept")
-        << 1e9f << 1e9f << 165.f << Fields(168, 165, 209, 374) << LeftAtDesign << BarAtDesign << RightAtDesign;
+        << 1e9f << 1e9f << 165.f << FieldsAtOpening << LeftAtOpening << BarAtOpening << RightAtOpening;
     QTest::newRow("client of the largest float each way: size fields kept")
-        << LargestFloat << LargestFloat << 165.f << Fields(168, 165, 209, 374) << LeftAtDesign << BarAtDesign
-        << RightAtDesign;
+        << LargestFloat << LargestFloat << 165.f << FieldsAtOpening << LeftAtOpening << BarAtOpening << RightAtOpening;
 
     QTest::newRow("left width 32767: the right list's edge overflows, it stays")
         << 378.f << 397.f << 32767.f << Fields(168, 32767, 209, 374) << Rect{0, 1, 32767, 374} << Rect{32767, 1, 3, 374}
-        << RightAtDesign;
+        << RightAtOpening;
     QTest::newRow("left width 32767.5 rounds to 32768: the left list goes back to 165")
-        << 378.f << 397.f << 32767.5f << Fields(168, 165, 209, 374) << LeftAtDesign << BarAtDesign << RightAtDesign;
+        << 378.f << 397.f << 32767.5f << FieldsAtOpening << LeftAtOpening << BarAtOpening << RightAtOpening;
     QTest::newRow("left width 32764: right list's edge 32767, its width negative and refused")
         << 378.f << 397.f << 32764.f << Fields(32767, 32764, -32390, 374) << Rect{0, 1, 32764, 374}
-        << Rect{32764, 1, 3, 374} << RightAtDesign;
+        << Rect{32764, 1, 3, 374} << RightAtOpening;
     QTest::newRow("left width -32768: stored, the left list's move refused")
         << 378.f << 397.f << -32768.f << Fields(-32765, -32768, 209, 374) << Rect{0, 1, -32768, 374}
         << Rect{-32768, 1, 3, 374} << Rect{-32765, 1, 210, 374};
@@ -120,32 +113,19 @@ void ExtremeValuesTest::layoutAtRangeEdges_data()
         << Rect{-32768.5f, 1, 3, 374} << Rect{-32766, 1, 210, 374};
 
     QTest::newRow("right width 32767: adding its one back overflows, the right list stays")
-        << 32936.f << 397.f << 165.f << Fields(168, 165, 32767, 374) << LeftAtDesign << BarAtDesign << RightAtDesign;
+        << 32936.f << 397.f << 165.f << Fields(168, 165, 32767, 374) << LeftAtOpening << BarAtOpening << RightAtOpening;
     QTest::newRow("right width 32766: the right list gets 32767")
-        << 32935.f << 397.f << 165.f << Fields(168, 165, 32766, 374) << LeftAtDesign << BarAtDesign
+        << 32935.f << 397.f << 165.f << Fields(168, 165, 32766, 374) << LeftAtOpening << BarAtOpening
         << Rect{168, 1, 32767, 374};
 }
 
 void ExtremeValuesTest::layoutAtRangeEdges()
 {
-    QFETCH(float, clientWidth);
-    QFETCH(float, clientHeight);
-    QFETCH(float, leftWidth);
-
-    fake::Form form;
-    ui::Form1 window(form);
-    window.Load();
-
-    design::SetSizes(form, clientWidth, clientHeight, leftWidth);
-    window.Resize();
-
-    QTEST(window.State(), "fields");
-    QTEST(form.Named(ui::lstpers).Geometry(), "left");
-    QTEST(form.Named(ui::Splitter).Geometry(), "bar");
-    QTEST(form.Named(ui::lstTel).Geometry(), "right");
+    fake::Window window;
+    layout_table::LayOutAgainAndCompare(window);
 }
 
-// Each row starts from the window laid out at its design size, bar at 165, and sends the
+// Each row starts from the window laid out as it opens, bar at 165, and sends the
 // row's events to the bar. A press or move whose X cannot be rounded into 32 bits is
 // ignored; a release with such an X still drops, the bar making its last move if it can.
 void ExtremeValuesTest::dragWithOutOfRangePointer_data()
@@ -162,15 +142,15 @@ void ExtremeValuesTest::dragWithOutOfRangePointer_data()
          {std::pair{"3e9", 3e9f}, std::pair{"-3e9", -3e9f}, std::pair{"2147483647.5, 2^31 as a float", 2147483647.5f},
           std::pair{"infinity", Infinity}, std::pair{"-infinity", -Infinity}, std::pair{"NaN", NaN}}) {
         QTest::addRow("left press at %s is ignored", name)
-            << Events{Press(Left, x)} << NoDrag << BarAtDesign << LeftAtDesign << untouched;
+            << Events{Press(Left, x)} << NoDrag << BarAtOpening << LeftAtOpening << untouched;
         QTest::addRow("move at %s during a drag is ignored", name)
-            << Events{Press(Left, 10), MoveTo(x)} << 10 << BarAtDesign << LeftAtDesign << Grey;
+            << Events{Press(Left, 10), MoveTo(x)} << 10 << BarAtOpening << LeftAtOpening << Grey;
     }
     QTest::newRow("left press at -2147483647.5, -2^31 as a float, starts a drag")
-        << Events{Press(Left, -2147483647.5f)} << std::numeric_limits<std::int32_t>::min() << BarAtDesign
-        << LeftAtDesign << Grey;
+        << Events{Press(Left, -2147483647.5f)} << std::numeric_limits<std::int32_t>::min() << BarAtOpening
+        << LeftAtOpening << Grey;
     QTest::newRow("left press at the largest float below 2^31 starts a drag")
-        << Events{Press(Left, LargestBelow2To31)} << 2147483520 << BarAtDesign << LeftAtDesign << Grey;
+        << Events{Press(Left, LargestBelow2To31)} << 2147483520 << BarAtOpening << LeftAtOpening << Grey;
 
     QTest::newRow("release at 3e9 drops at the upper margin")
         << Events{Press(Left, 10), Release(3e9f)} << NoDrag << at(318).first << at(318).second << ButtonFace;
@@ -193,7 +173,7 @@ void ExtremeValuesTest::dragWithOutOfRangePointer_data()
         << Events{Press(Left, 10), MoveTo(LargestBelow2To31), MoveTo(-LargestBelow2To31), Release(-LargestBelow2To31)}
         << NoDrag << at(128).first << at(128).second << ButtonFace;
     QTest::newRow("drop in a client wider than 16 bits: the left list keeps its last width")
-        << Events{Resize(70000, 397), Press(Left, 10), Release(3e9f)} << NoDrag << BarAtDesign << LeftAtDesign
+        << Events{Resize(70000, 397), Press(Left, 10), Release(3e9f)} << NoDrag << BarAtOpening << LeftAtOpening
         << ButtonFace;
     // A client too low for the panes, then too high for the field: the layout keeps the
     // negative pane height and moves nothing, so a far drop leaves the bar far out, and a
@@ -207,29 +187,26 @@ void ExtremeValuesTest::dragWithOutOfRangePointer()
 {
     QFETCH(Events, events);
 
-    fake::Form form;
-    ui::Form1 window(form);
-    window.Load();
-    fake::Control& bar = form.Named(ui::Splitter);
-    bar.backColour = Untouched;
+    fake::Window window;
+    window.Bar().backColour = Untouched;
 
     for (const Event& event : events) {
         const forms::MouseArgs args{event.button, 0, event.x, 0};
         switch (event.what) {
-        case Event::Press: window.Mouse(MouseEventKind::Down, ui::Splitter, args); break;
-        case Event::Move: window.Mouse(MouseEventKind::Move, ui::Splitter, args); break;
-        case Event::Release: window.Mouse(MouseEventKind::Up, ui::Splitter, args); break;
+        case Event::Press: window.Send(MouseEventKind::Down, args); break;
+        case Event::Move: window.Send(MouseEventKind::Move, args); break;
+        case Event::Release: window.Send(MouseEventKind::Up, args); break;
         case Event::Resize:
-            form.SetClientSize(event.width, event.height);
-            window.Resize();
+            window.form.SetClientSize(event.width, event.height);
+            window.form1.Resize();
             break;
         }
     }
 
-    QTEST(window.State().DragX, "dragX");
-    QTEST(bar.Geometry(), "bar");
-    QTEST(form.Named(ui::lstpers).Geometry(), "left");
-    QTEST(bar.backColour.value, "colour");
+    QTEST(window.DragX(), "dragX");
+    QTEST(window.Bar().Geometry(), "bar");
+    QTEST(window.LeftList().Geometry(), "left");
+    QTEST(window.Bar().backColour.value, "colour");
 }
 
 QTEST_APPLESS_MAIN(ExtremeValuesTest)

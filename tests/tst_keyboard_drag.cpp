@@ -53,30 +53,21 @@ std::string_view MovedByKeys()
     return found;
 }
 
-// The window laid out at a client width, with the toolkit's keyboard drag of the control
-// that the definition marks, as the Qt toolkit makes it.
-struct Window {
-    fake::Form form;
-    ui::Form1 form1{form};
+// The window laid out as it opens or at another client width, with the toolkit's keyboard drag
+// of the control that the definition marks, as the Qt toolkit makes it.
+struct Window : fake::Window {
+    using fake::Window::Window;
     forms::KeyboardDrag keys{form, MovedByKeys()};
-
-    explicit Window(float clientWidth = 378)
-    {
-        form.SetClientSize(clientWidth, 397);
-        form1.Load();
-    }
 
     void Press(const KeyPress& press) { keys.Key(form1, press.key, press.step); }
     // A mouse event as the toolkit delivers it: noted by the keyboard drag, then handled.
     void Mouse(MouseEventKind kind, const MouseArgs& args)
     {
         keys.Noted(kind, args);
-        form1.Mouse(kind, ui::Splitter, args);
+        Send(kind, args);
     }
 
-    float BarLeft() { return form.Named(ui::Splitter).Geometry().left; }
-    float LeftWidth() { return form.Named(ui::lstpers).Geometry().width; }
-    forms::ColourValue BarColour() { return form.Named(ui::Splitter).backColour; }
+    forms::ColourValue BarColour() { return Bar().backColour; }
 };
 
 // Records the mouse events that reach the handlers.
@@ -139,7 +130,7 @@ void KeyboardDragTest::eachKeyIsPressMoveRelease()
     QFETCH(KeyStep, step);
     QFETCH(float, x);
     fake::Form form;
-    form.Named(ui::Splitter).Place({165.25f, 1, 3, 374});
+    form.Named(ui::Splitter).Place({165.25f, 1, 3, fake::BarAtOpening.height});
     EventLog log;
     forms::KeyboardDrag keys(form, ui::Splitter);
 

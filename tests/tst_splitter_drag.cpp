@@ -1,6 +1,5 @@
 // The splitter drag over a stand-in toolkit: the press, move and release handlers against
 // each state, the drop's clamping, and what a drag costs in toolkit calls.
-#include "tests/design_layout.h"
 #include "tests/fake_form.h"
 #include "tests/test_printing.h"
 #include "ui/form1.h"
@@ -17,7 +16,7 @@ namespace {
 
 enum class Start { Idle, Dragging };
 
-using design::Untouched;
+using fake::Untouched;
 constexpr std::uint32_t Grey = ui::DragColour.value;
 constexpr std::uint32_t ButtonFace = ui::RestColour.value;
 
@@ -30,26 +29,14 @@ MouseArgs Args(std::int16_t button, float x, std::int16_t shift = 0, float y = 0
     return {button, shift, x, y};
 }
 
-// The window laid out at its design size: bar at 165, left list 165 wide.
-struct Window {
-    fake::Form form;
-    ui::Form1 form1{form};
-
-    Window(float clientWidth = 378, float clientHeight = 397)
+// The window laid out as it opens, bar at 165, left list 165 wide, or at another client width;
+// the bar in a colour of its own until a handler sets one.
+struct Window : fake::Window {
+    explicit Window(float clientWidth = fake::ClientWidthAtOpening) : fake::Window(clientWidth)
     {
-        form.SetClientSize(clientWidth, clientHeight);
-        form1.Load();
         Bar().backColour = Untouched;
     }
 
-    fake::Control& Bar() { return form.Named(ui::Splitter); }
-    fake::Control& LeftList() { return form.Named(ui::lstpers); }
-    fake::Control& RightList() { return form.Named(ui::lstTel); }
-    float BarLeft() { return Bar().Geometry().left; }
-    float LeftWidth() { return LeftList().Geometry().width; }
-    std::int32_t DragX() const { return form1.State().DragX; }
-
-    void Send(MouseEventKind kind, const MouseArgs& args) { form1.Mouse(kind, ui::Splitter, args); }
     void Press(const MouseArgs& args) { Send(MouseEventKind::Down, args); }
     void MoveTo(const MouseArgs& args) { Send(MouseEventKind::Move, args); }
     void Release(const MouseArgs& args) { Send(MouseEventKind::Up, args); }
