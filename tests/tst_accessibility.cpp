@@ -3,6 +3,7 @@
 // the bar and the strip whenever accessibility turns on, and the bar's value, the left list's
 // width, set by a drop there and announced at each drop and at no other time.
 #include "tests/live_window.h"
+#include "tests/opening_layout.h"
 #include "toolkit/qt_form.h"
 #include "toolkit/qt_picture_box.h"
 #include "ui/form1.h"
@@ -148,7 +149,7 @@ void AccessibilityTest::rolesWheneverAccessibilityTurnsOn()
     QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(window.Bar());
     QCOMPARE(bar->role(), QAccessible::Separator);
     QVERIFY(bar->valueInterface() != nullptr);
-    QCOMPARE(bar->valueInterface()->currentValue().toInt(), 165);
+    QCOMPARE(bar->valueInterface()->currentValue().toInt(), opening::LeftWidth);
     QVERIFY(bar->state().focusable);
     QCOMPARE(QAccessible::queryAccessibleInterface(window.Strip())->role(), QAccessible::StatusBar);
 }
@@ -169,12 +170,12 @@ void AccessibilityTest::barValueIsTheLeftListsWidth()
     window.Open();
     QAccessibleValueInterface* value = QAccessible::queryAccessibleInterface(window.Bar())->valueInterface();
     QVERIFY(value != nullptr);
-    QCOMPARE(value->currentValue().toInt(), 165);
+    QCOMPARE(value->currentValue().toInt(), opening::LeftWidth);
     QCOMPARE(value->minimumValue().toInt(), 60);
     QCOMPARE(value->maximumValue().toInt(), 318);
     QCOMPARE(value->minimumStepSize().toInt(), 1);
     // The range follows the client's present width.
-    window.ResizeClient(QSize(500, 397));
+    window.ResizeClient(QSize(500, opening::ClientHeight));
     WAIT_COMPARE(value->maximumValue().toInt(), 440);
     // The other controls report no value.
     for (std::string_view other : {ui::lstpers, ui::lstTel, ui::Sbar})
@@ -205,7 +206,7 @@ void AccessibilityTest::settingTheValueDropsTheBarThere()
     QCOMPARE(barValue->currentValue().toInt(), width);
     QCOMPARE(window.form1.State().LeftWidth, width);
     QCOMPARE(window.form1.State().DragX, ui::NoDrag);
-    QCOMPARE(window.Bar()->geometry(), QRect(width, 1, 3, 374));
+    QCOMPARE(window.Bar()->geometry(), LaidOut(OpeningClientSize, width).bar);
 }
 
 namespace {
@@ -235,19 +236,21 @@ void DropRows()
 }
 
 // Up to the drop: for the mouse, the press and the move.
-void StartDrop(QWidget* bar, Gesture gesture, int amount)
+void StartDrop(const LiveWindow& window, Gesture gesture, int amount)
 {
     if (gesture != Gesture::Mouse)
         return;
-    QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(1, 100));
+    window.PressBar();
     if (amount != 0)
-        QTest::mouseMove(bar, QPoint(amount, 100));
+        window.MovePointerOnBar(amount);
 }
 
-void Drop(QWidget* bar, Gesture gesture, int amount)
+// The drop; for the mouse, where the bar's edge now is, or where a click pressed.
+void Drop(const LiveWindow& window, Gesture gesture, int amount)
 {
+    QWidget* bar = window.Bar();
     switch (gesture) {
-    case Gesture::Mouse: QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(amount != 0 ? 0 : 1, 100)); break;
+    case Gesture::Mouse: window.ReleaseBar(amount != 0 ? 0 : LiveWindow::Grab.x()); break;
     case Gesture::Key: QTest::keyClick(bar, static_cast<Qt::Key>(amount)); break;
     case Gesture::Value: QAccessible::queryAccessibleInterface(bar)->valueInterface()->setCurrentValue(amount); break;
     }
@@ -268,10 +271,10 @@ void AccessibilityTest::dropUpdatesTheValue()
     LiveWindow window;
     window.Open();
     QAccessibleValueInterface* value = QAccessible::queryAccessibleInterface(window.Bar())->valueInterface();
-    StartDrop(window.Bar(), gesture, amount);
+    StartDrop(window, gesture, amount);
     // The bar follows, the lists stay, and so does the value.
-    QCOMPARE(value->currentValue().toInt(), 165);
-    Drop(window.Bar(), gesture, amount);
+    QCOMPARE(value->currentValue().toInt(), opening::LeftWidth);
+    Drop(window, gesture, amount);
     QCOMPARE(window.form1.State().LeftWidth, width);
     QCOMPARE(value->currentValue().toInt(), width);
 }
@@ -295,16 +298,16 @@ void AccessibilityTest::dropAnnouncesTheNewWidthOnce()
     WAIT_VERIFY(QAccessible::isActive());
     ValueChangeLog log;
 
-    StartDrop(window.Bar(), gesture, amount);
+    StartDrop(window, gesture, amount);
     QVERIFY(log.Changes().empty());
-    Drop(window.Bar(), gesture, amount);
+    Drop(window, gesture, amount);
     // Also a drop that keeps the width, such as a click on the bar.
     QCOMPARE(log.Changes().size(), std::size_t{1});
     QCOMPARE(log.Changes().front().object, window.Bar());
     QCOMPARE(log.Changes().front().value.toInt(), width);
 
     // A resize lays the panes out again but keeps the width: nothing more to hear.
-    window.ResizeClient(QSize(500, 397));
+    window.ResizeClient(QSize(500, opening::ClientHeight));
     WAIT_COMPARE(window.Client()->width(), 500);
     QCOMPARE(log.Changes().size(), std::size_t{1});
 }

@@ -2,6 +2,7 @@
 // focus and the mouse never does, it shows the highlight colour while focused, and the arrow,
 // Home and End keys move it by whole drops, also when held down, but not during a mouse drag.
 #include "tests/live_window.h"
+#include "tests/opening_layout.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -121,7 +122,7 @@ void BarKeyboardTest::keysMoveTheFocusedBar()
         window.Type(key);
 
     QCOMPARE(window.LeftWidth(), width);
-    QCOMPARE(window.Bar()->geometry(), QRect(width, 1, 3, 374));
+    QCOMPARE(window.Bar()->geometry(), LaidOut(OpeningClientSize, width).bar);
     QCOMPARE(window.form1.State().DragX, ui::NoDrag);
     QCOMPARE(QApplication::focusWidget(), window.Bar());
 }
@@ -131,17 +132,17 @@ void BarKeyboardTest::keysWaitForAMouseDrag()
 {
     ActiveWindow window;
     window.TabToTheBar();
-    QTest::mousePress(window.Bar(), Qt::LeftButton, {}, QPoint(1, 100));
-    QTest::mouseMove(window.Bar(), QPoint(21, 100));
+    window.PressBar();
+    window.MovePointerOnBar(21);
     WAIT_COMPARE(window.Bar()->x(), 186);
 
     window.Type({Qt::Key_Right});
     window.Type({Qt::Key_End});
     QCOMPARE(window.Bar()->x(), 186);
-    QCOMPARE(window.LeftWidth(), 165);
+    QCOMPARE(window.LeftWidth(), opening::LeftWidth);
     QCOMPARE(window.form1.State().DragX, 21);
 
-    QTest::mouseRelease(window.Bar(), Qt::LeftButton, {}, QPoint(0, 100));
+    window.ReleaseBar(0);
     QCOMPARE(window.LeftWidth(), 186);
     window.Type({Qt::Key_Right});
     QCOMPARE(window.LeftWidth(), 196);
@@ -189,13 +190,13 @@ void BarKeyboardTest::mouseNeverTakesTheFocus()
     QCOMPARE(QApplication::focusWidget(), window.LeftList());
     const Qt::MouseButton button = mouse == Mouse::RightClick ? Qt::RightButton : Qt::LeftButton;
 
-    QTest::mousePress(window.Bar(), button, {}, QPoint(1, 100));
+    window.PressBar(button);
     QCOMPARE(QApplication::focusWidget(), window.LeftList());
     if (mouse == Mouse::Drag) {
-        QTest::mouseMove(window.Bar(), QPoint(-30, 100));
+        window.MovePointerOnBar(-30);
         QVERIFY(BarDrawnIn(window, Rgb(window, Colour::MidGrey)));
     }
-    QTest::mouseRelease(window.Bar(), button, {}, QPoint(mouse == Mouse::Drag ? 0 : 1, 100));
+    window.ReleaseBar(mouse == Mouse::Drag ? 0 : LiveWindow::Grab.x(), button);
 
     QCOMPARE(QApplication::focusWidget(), window.LeftList());
     QVERIFY(BarDrawnIn(window, Rgb(window, Colour::ButtonFace)));

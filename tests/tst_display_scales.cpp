@@ -34,13 +34,13 @@ void LayoutRows()
     QTest::addColumn<QSize>("client");
     QTest::addColumn<int>("moveBy");
     QTest::addColumn<int>("width");
-    QTest::newRow("as opened") << QSize(378, 397) << 0 << 165;
+    QTest::newRow("as opened") << OpeningClientSize << 0 << 165;
     QTest::newRow("resized to an odd width") << QSize(641, 480) << 0 << 165;
-    QTest::newRow("dropped at an odd width") << QSize(378, 397) << 8 << 173;
-    QTest::newRow("dropped at an even width") << QSize(378, 397) << -39 << 126;
-    QTest::newRow("dropped at the left margin") << QSize(378, 397) << -105 << 60;
-    QTest::newRow("dropped at 267") << QSize(378, 397) << 102 << 267;
-    QTest::newRow("dropped past the right margin") << QSize(378, 397) << 200 << 318;
+    QTest::newRow("dropped at an odd width") << OpeningClientSize << 8 << 173;
+    QTest::newRow("dropped at an even width") << OpeningClientSize << -39 << 126;
+    QTest::newRow("dropped at the left margin") << OpeningClientSize << -105 << 60;
+    QTest::newRow("dropped at 267") << OpeningClientSize << 102 << 267;
+    QTest::newRow("dropped past the right margin") << OpeningClientSize << 200 << 318;
 }
 
 // A colour of its own behind the panes, so that a gap between them shows.
@@ -141,14 +141,15 @@ QImage DataImage(const forms::IconImage& data)
     return QImage(reinterpret_cast<const uchar*>(argb.data()), data.size, data.size, QImage::Format_ARGB32).copy();
 }
 
-// A drag from the bar's edge by moveBy pixels, dropped there.
-void DragBy(const LiveWindow& window, int moveBy)
+// The window opened, given the row's client size, and its bar dragged by the row's amount, if
+// any.
+void OpenAsTheRowSays(LiveWindow& window, QSize client, int moveBy)
 {
-    if (moveBy == 0)
-        return;
-    QTest::mousePress(window.Bar(), Qt::LeftButton, {}, QPoint(1, 100));
-    QTest::mouseMove(window.Bar(), QPoint(moveBy, 100));
-    QTest::mouseRelease(window.Bar(), Qt::LeftButton, {}, QPoint(0, 100));
+    window.Open();
+    window.ResizeClient(client);
+    WAIT_COMPARE(window.Client()->size(), client);
+    if (moveBy != 0)
+        window.DragBarBy(moveBy);
 }
 
 } // namespace
@@ -188,21 +189,19 @@ void DisplayScalesTest::sameLayoutInLogicalPixels()
     QFETCH(int, width);
     LiveWindow window;
     window.Open();
-    QCOMPARE(window.Client()->mapToGlobal(QPoint(0, 0)), QPoint(78, 153));
+    QCOMPARE(window.Client()->mapToGlobal(QPoint(0, 0)), OpeningClientPlace);
     window.ResizeClient(client);
     WAIT_COMPARE(window.Client()->size(), client);
-    DragBy(window, moveBy);
+    if (moveBy != 0)
+        window.DragBarBy(moveBy);
 
-    const int W = client.width();
-    const int H = client.height();
-    QCOMPARE(window.form1.State(),
-             (ui::FormState{1, 1, static_cast<std::int16_t>(width + 3), static_cast<std::int16_t>(width),
-                            static_cast<std::int16_t>(W - width - 4), static_cast<std::int16_t>(H - 23), ui::NoDrag}));
-    QCOMPARE(window.form.Widget(ui::lstpers)->geometry(), QRect(0, 1, width, H - 23));
-    QCOMPARE(window.Bar()->geometry(), QRect(width, 1, 3, H - 23));
-    QCOMPARE(window.form.Widget(ui::lstTel)->geometry(), QRect(width + 3, 1, W - width - 3, H - 23));
-    QCOMPARE(window.form.Widget(ui::Sbar)->geometry(), QRect(0, H - 21, W, 21));
-    QCOMPARE(window.Client()->mapToGlobal(QPoint(0, 0)), QPoint(78, 153));
+    const Layout expected = LaidOut(client, width);
+    QCOMPARE(window.form1.State(), expected.fields);
+    QCOMPARE(window.LeftList()->geometry(), expected.leftList);
+    QCOMPARE(window.Bar()->geometry(), expected.bar);
+    QCOMPARE(window.RightList()->geometry(), expected.rightList);
+    QCOMPARE(window.Strip()->geometry(), expected.strip);
+    QCOMPARE(window.Client()->mapToGlobal(QPoint(0, 0)), OpeningClientPlace);
 }
 
 void DisplayScalesTest::panesMeetOnScreen_data()
@@ -257,10 +256,7 @@ void DisplayScalesTest::panesMeetOnScreen()
     palette.setColor(QPalette::Window, QColor::fromRgb(BehindColour));
     window.Client()->setPalette(palette);
     window.Client()->setAutoFillBackground(true);
-    window.Open();
-    window.ResizeClient(client);
-    WAIT_COMPARE(window.Client()->size(), client);
-    DragBy(window, moveBy);
+    OpenAsTheRowSays(window, client, moveBy);
 
     // The window covers its logical width in whole device pixels.
     const qreal scale = Scale();
@@ -282,10 +278,7 @@ void DisplayScalesTest::frameSidesOnScreen()
     QFETCH(QSize, client);
     QFETCH(int, moveBy);
     LiveWindow window;
-    window.Open();
-    window.ResizeClient(client);
-    WAIT_COMPARE(window.Client()->size(), client);
-    DragBy(window, moveBy);
+    OpenAsTheRowSays(window, client, moveBy);
 
     const qreal scale = Scale();
     const QImage screen = WindowPixels(window.Window());

@@ -16,8 +16,6 @@
 namespace {
 
 constexpr forms::ColourValue MidGrey{0x808080};
-// Where the pointer presses the bar: one pixel right of its left edge.
-constexpr QPoint Grab(1, 100);
 
 // The window's pixels as they stand on the screen, in device pixels.
 QImage OnScreen(const LiveWindow& window)
@@ -26,24 +24,10 @@ QImage OnScreen(const LiveWindow& window)
     return top->screen()->grabWindow(top->winId()).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-// Empty when both pictures are equal, else where they first differ.
-QString Difference(const QImage& shown, const QImage& expected)
+// Empty when the window shows the expected picture, in device pixels, else where it differs.
+QString ScreenDifference(const LiveWindow& window, const QImage& expected, const QString& what)
 {
-    if (shown.size() != expected.size())
-        return QStringLiteral("size %1x%2, expected %3x%4")
-            .arg(shown.width())
-            .arg(shown.height())
-            .arg(expected.width())
-            .arg(expected.height());
-    for (int y = 0; y < shown.height(); ++y)
-        for (int x = 0; x < shown.width(); ++x)
-            if (shown.pixel(x, y) != expected.pixel(x, y))
-                return QStringLiteral("device pixel (%1, %2) is #%3, expected #%4")
-                    .arg(x)
-                    .arg(y)
-                    .arg(shown.pixel(x, y) & 0xFFFFFFu, 6, 16, QLatin1Char('0'))
-                    .arg(expected.pixel(x, y) & 0xFFFFFFu, 6, 16, QLatin1Char('0'));
-    return {};
+    return PictureDifference(OnScreen(window), expected, what);
 }
 
 // Something that changes behind the bar while it is dragged, done to a window's widgets.
@@ -78,7 +62,7 @@ QImage LaidOutAt(int leftWidth)
 // One pointer motion over the bar, handled and drawn: no time is let pass.
 void MoveTo(const LiveWindow& window, int clientX)
 {
-    QTest::mouseMove(window.Bar(), QPoint(clientX - window.Bar()->x(), Grab.y()));
+    window.MovePointerOnBar(clientX - window.Bar()->x());
     QCoreApplication::sendPostedEvents();
 }
 
@@ -137,13 +121,13 @@ void DragPictureTest::eachMoveOnScreenAtOnce()
 
     LiveWindow window;
     window.Open();
-    QTest::mousePress(window.Bar(), Qt::LeftButton, {}, Grab);
+    window.PressBar();
     for (qsizetype step = 0; step < path.size(); ++step) {
         MoveTo(window, path[step]);
-        const QString difference = Difference(OnScreen(window), expected[static_cast<std::size_t>(step)]);
-        QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("at %1: %2").arg(path[step]).arg(difference)));
+        VERIFY_NOTHING_WRONG(ScreenDifference(window, expected[static_cast<std::size_t>(step)],
+                                              QStringLiteral("at %1").arg(path[step])));
     }
-    QTest::mouseRelease(window.Bar(), Qt::LeftButton, {}, QPoint(0, Grab.y()));
+    window.ReleaseBar(0);
 }
 
 void DragPictureTest::changeBehindTheBarOnScreenAtOnce_data()
@@ -176,13 +160,12 @@ void DragPictureTest::changeBehindTheBarOnScreenAtOnce()
 
     LiveWindow window;
     window.Open();
-    QTest::mousePress(window.Bar(), Qt::LeftButton, {}, Grab);
+    window.PressBar();
     MoveTo(window, Before);
     change(window);
     MoveTo(window, After);
-    const QString difference = Difference(OnScreen(window), expected);
-    QVERIFY2(difference.isEmpty(), qPrintable(difference));
-    QTest::mouseRelease(window.Bar(), Qt::LeftButton, {}, QPoint(0, Grab.y()));
+    VERIFY_NOTHING_WRONG(ScreenDifference(window, expected, QStringLiteral("at %1").arg(After)));
+    window.ReleaseBar(0);
 }
 
 void DragPictureTest::uncoveredPartDrawnAsShown_data()
@@ -205,19 +188,19 @@ void DragPictureTest::uncoveredPartDrawnAsShown()
 
     LiveWindow window;
     window.Open();
-    QTest::mousePress(window.Bar(), Qt::LeftButton, {}, Grab);
+    window.PressBar();
     for (const int x : {150, 190, 212, Last})
         MoveTo(window, x);
     if (dropFirst) {
-        QTest::mouseRelease(window.Bar(), Qt::LeftButton, {}, QPoint(0, Grab.y()));
+        window.ReleaseBar(0);
         QCoreApplication::sendPostedEvents();
     }
-    QVERIFY2(Difference(OnScreen(window), shown).isEmpty(), qPrintable(Difference(OnScreen(window), shown)));
+    VERIFY_NOTHING_WRONG(ScreenDifference(window, shown, QStringLiteral("before a window covered it")));
 
     CoverAndUncover(window);
-    WAIT_VERIFY2(Difference(OnScreen(window), shown).isEmpty(), qPrintable(Difference(OnScreen(window), shown)));
+    WAIT_COMPARE(ScreenDifference(window, shown, QStringLiteral("uncovered")), QString());
     if (!dropFirst)
-        QTest::mouseRelease(window.Bar(), Qt::LeftButton, {}, QPoint(0, Grab.y()));
+        window.ReleaseBar(0);
 }
 
 QTEST_MAIN(DragPictureTest)

@@ -1,6 +1,7 @@
 // The real window on Qt's offscreen platform: what it holds when it opens, how it lays out
 // through resizes, and a drag and the exit command through real Qt events.
 #include "tests/live_window.h"
+#include "tests/opening_layout.h"
 #include "tests/test_printing.h"
 #include "toolkit/qt_form.h"
 #include "ui/form1.h"
@@ -105,9 +106,9 @@ void Form1WindowTest::stateBeforeAndAfterLoad()
     QCOMPARE(window.form1.State(), ui::FormState{});
     window.form.RaiseLoad();
     QCOMPARE(window.form1.State().DragX, ui::NoDrag);
-    QVERIFY(!window.form.Window()->isVisible());
+    QVERIFY(!window.Window()->isVisible());
     // Laid out before it is ever shown.
-    QCOMPARE(window.LeftList()->geometry(), QRect(0, 1, 165, 374));
+    QCOMPARE(window.LeftList()->geometry(), LaidOut().leftList);
 }
 
 void Form1WindowTest::opensLaidOutAtDesignSize()
@@ -115,15 +116,16 @@ void Form1WindowTest::opensLaidOutAtDesignSize()
     LiveWindow window;
     window.Open();
 
-    QCOMPARE(window.form.Window()->windowTitle(), QStringLiteral("Form1"));
-    QCOMPARE(window.form.Window()->objectName(), QStringLiteral("Form1"));
-    QCOMPARE(window.Client()->size(), QSize(378, 397));
-    QCOMPARE(window.Client()->mapToGlobal(QPoint(0, 0)), QPoint(78, 153));
-    QCOMPARE(window.LeftList()->geometry(), QRect(0, 1, 165, 374));
-    QCOMPARE(window.Bar()->geometry(), QRect(165, 1, 3, 374));
-    QCOMPARE(window.RightList()->geometry(), QRect(168, 1, 210, 374));
-    QCOMPARE(window.Strip()->geometry(), QRect(0, 376, 378, 21));
-    QCOMPARE(window.form1.State(), (ui::FormState{1, 1, 168, 165, 209, 374, ui::NoDrag}));
+    QCOMPARE(window.Window()->windowTitle(), QStringLiteral("Form1"));
+    QCOMPARE(window.Window()->objectName(), QStringLiteral("Form1"));
+    QCOMPARE(window.Client()->size(), OpeningClientSize);
+    QCOMPARE(window.Client()->mapToGlobal(QPoint(0, 0)), OpeningClientPlace);
+    const Layout expected = LaidOut();
+    QCOMPARE(window.LeftList()->geometry(), expected.leftList);
+    QCOMPARE(window.Bar()->geometry(), expected.bar);
+    QCOMPARE(window.RightList()->geometry(), expected.rightList);
+    QCOMPARE(window.Strip()->geometry(), expected.strip);
+    QCOMPARE(window.form1.State(), expected.fields);
 }
 
 void Form1WindowTest::stripDockedThroughResizes_data()
@@ -131,8 +133,8 @@ void Form1WindowTest::stripDockedThroughResizes_data()
     QTest::addColumn<QSize>("client");
     QTest::newRow("wider and higher") << QSize(640, 480);
     QTest::newRow("narrower than the left list") << QSize(120, 300);
-    QTest::newRow("lower than the strip") << QSize(378, 15);
-    QTest::newRow("back to the design size") << QSize(378, 397);
+    QTest::newRow("lower than the strip") << QSize(opening::ClientWidth, 15);
+    QTest::newRow("back to the design size") << OpeningClientSize;
 }
 
 void Form1WindowTest::stripDockedThroughResizes()
@@ -143,11 +145,13 @@ void Form1WindowTest::stripDockedThroughResizes()
     window.ResizeClient(client);
     WAIT_COMPARE(window.Client()->size(), client);
 
-    QCOMPARE(window.Strip()->geometry(), QRect(0, client.height() - 21, client.width(), 21));
-    QCOMPARE(window.form1.State().PaneHeight, client.height() - 21 - 2);
-    if (client.height() >= 23 && client.width() >= 168) {
-        QCOMPARE(window.LeftList()->geometry(), QRect(0, 1, 165, client.height() - 23));
-        QCOMPARE(window.RightList()->geometry(), QRect(168, 1, client.width() - 168, client.height() - 23));
+    const Layout expected = LaidOut(client);
+    QCOMPARE(window.Strip()->geometry(), expected.strip);
+    QCOMPARE(window.form1.State().PaneHeight, expected.fields.PaneHeight);
+    // The lists, where they fit.
+    if (expected.leftList.height() >= 0 && expected.rightList.width() >= 0) {
+        QCOMPARE(window.LeftList()->geometry(), expected.leftList);
+        QCOMPARE(window.RightList()->geometry(), expected.rightList);
     }
 }
 
@@ -163,7 +167,7 @@ void Form1WindowTest::listsShowAtHeightsBetweenWholeRows()
     const int rowHeight = left->sizeHintForRow(0);
     QVERIFY(rowHeight > 1);
     const int height = 10 * rowHeight + rowHeight / 2;
-    window.ResizeClient(QSize(378, height + 21 + 2));
+    window.ResizeClient(QSize(opening::ClientWidth, height + opening::StripHeight + 2));
     WAIT_COMPARE(window.LeftList()->height(), height);
     QCOMPARE(window.RightList()->height(), height);
 }
@@ -208,7 +212,7 @@ void Form1WindowTest::splitCursorOnlyOverTheBar()
 void Form1WindowTest::iconHasBothSizes()
 {
     LiveWindow window;
-    const QList<QSize> sizes = window.form.Window()->windowIcon().availableSizes();
+    const QList<QSize> sizes = window.Window()->windowIcon().availableSizes();
     QVERIFY(sizes.contains(QSize(16, 16)));
     QVERIFY(sizes.contains(QSize(32, 32)));
 }
@@ -232,24 +236,25 @@ void Form1WindowTest::dragMovesOnlyTheBarUntilTheDrop()
     const QRect right = window.RightList()->geometry();
     QCOMPARE(BarPixel(window), ButtonFace());
 
-    on.Press(QPoint(1, 100));
-    WAIT_COMPARE(window.form1.State().DragX, 1);
+    on.Press(LiveWindow::Grab);
+    WAIT_COMPARE(window.form1.State().DragX, LiveWindow::Grab.x());
     QCOMPARE(BarPixel(window), qRgb(128, 128, 128));
 
     // The pointer's X, as the bar receives it, is measured from the bar's edge as last set.
-    on.Move(QPoint(41, 100)); // 206 in the client
-    WAIT_COMPARE(window.Bar()->geometry(), QRect(206, 1, 3, 374));
-    on.Move(QPoint(-100, 100)); // 106 in the client
+    on.Move(QPoint(41, LiveWindow::Grab.y())); // 206 in the client
+    WAIT_COMPARE(window.Bar()->geometry(), LaidOut(OpeningClientSize, 206).bar);
+    on.Move(QPoint(-100, LiveWindow::Grab.y())); // 106 in the client
     WAIT_COMPARE(window.Bar()->x(), 106);
     QCOMPARE(window.LeftList()->geometry(), left);
     QCOMPARE(window.RightList()->geometry(), right);
     QCOMPARE(BarPixel(window), qRgb(128, 128, 128));
 
-    on.Release(QPoint(20, 100)); // 126 in the client
+    on.Release(QPoint(20, LiveWindow::Grab.y())); // 126 in the client
     WAIT_COMPARE(window.form1.State().DragX, ui::NoDrag);
-    QCOMPARE(window.LeftList()->geometry(), QRect(0, 1, 126, 374));
-    QCOMPARE(window.Bar()->geometry(), QRect(126, 1, 3, 374));
-    QCOMPARE(window.RightList()->geometry(), QRect(129, 1, 249, 374));
+    const Layout dropped = LaidOut(OpeningClientSize, 126);
+    QCOMPARE(window.LeftList()->geometry(), dropped.leftList);
+    QCOMPARE(window.Bar()->geometry(), dropped.bar);
+    QCOMPARE(window.RightList()->geometry(), dropped.rightList);
     QCOMPARE(BarPixel(window), ButtonFace());
 }
 
@@ -257,35 +262,32 @@ void Form1WindowTest::barStaysInFrontOfTheLists()
 {
     LiveWindow window;
     window.Open();
-    QTest::mousePress(window.Bar(), Qt::LeftButton, {}, QPoint(1, 100));
-    QTest::mouseMove(window.Bar(), QPoint(61, 100));
-    const QPoint overRightList(window.Bar()->x() + 1, 100);
+    window.PressBar();
+    window.MovePointerOnBar(61);
+    const QPoint overRightList(window.Bar()->x() + 1, LiveWindow::Grab.y());
     QCOMPARE(window.Client()->childAt(overRightList), window.Bar());
-    QTest::mouseMove(window.Bar(), QPoint(-160, 100));
-    const QPoint overLeftList(window.Bar()->x() + 1, 100);
+    window.MovePointerOnBar(-160);
+    const QPoint overLeftList(window.Bar()->x() + 1, LiveWindow::Grab.y());
     QCOMPARE(window.Client()->childAt(overLeftList), window.Bar());
-    QTest::mouseRelease(window.Bar(), Qt::LeftButton, {}, QPoint(0, 100));
+    window.ReleaseBar(0);
 }
 
 void Form1WindowTest::exitIsOneCommandOnTheBar()
 {
     LiveWindow window;
-    auto* menuBar = qobject_cast<QMenuBar*>(window.form.MenuBar());
-    QVERIFY(menuBar);
-    QCOMPARE(menuBar->actions().size(), 1);
-    QAction* exit = menuBar->actions().constFirst();
-    QCOMPARE(exit->text(), QStringLiteral("&Exit"));
-    QVERIFY(exit->menu() == nullptr);
+    QVERIFY(window.Menu());
+    QCOMPARE(window.Menu()->actions().size(), 1);
+    QCOMPARE(window.ExitItem()->text(), QStringLiteral("&Exit"));
+    QVERIFY(window.ExitItem()->menu() == nullptr);
 }
 
 void Form1WindowTest::exitByClick()
 {
     LiveWindow window;
     window.Open();
-    auto* menuBar = qobject_cast<QMenuBar*>(window.form.MenuBar());
-    QTest::mouseClick(menuBar, Qt::LeftButton, {}, menuBar->actionGeometry(menuBar->actions().constFirst()).center());
+    window.ClickExit();
     QVERIFY(window.form.IsUnloaded());
-    WAIT_VERIFY(!window.form.Window()->isVisible());
+    WAIT_VERIFY(!window.Window()->isVisible());
 }
 
 void Form1WindowTest::exitByAltE()
@@ -294,25 +296,25 @@ void Form1WindowTest::exitByAltE()
     window.Open();
     window.Activate();
     // During a drag too: the drag is left as it is.
-    QTest::mousePress(window.Bar(), Qt::LeftButton, {}, QPoint(1, 100));
-    QTest::keyClick(window.form.Window(), Qt::Key_E, Qt::AltModifier);
+    window.PressBar();
+    QTest::keyClick(window.Window(), Qt::Key_E, Qt::AltModifier);
     QVERIFY(window.form.IsUnloaded());
-    QCOMPARE(window.form1.State().DragX, 1);
-    WAIT_VERIFY(!window.form.Window()->isVisible());
+    QCOMPARE(window.form1.State().DragX, LiveWindow::Grab.x());
+    WAIT_VERIFY(!window.Window()->isVisible());
     // Nothing reaches the handlers once the window is going.
-    QTest::mouseRelease(window.Bar(), Qt::LeftButton, {}, QPoint(30, 100));
-    QCOMPARE(window.form1.State().DragX, 1);
+    window.ReleaseBar(30);
+    QCOMPARE(window.form1.State().DragX, LiveWindow::Grab.x());
 }
 
 void Form1WindowTest::closingTheWindowEndsLikeExit()
 {
     LiveWindow window;
     window.Open();
-    QTest::mousePress(window.Bar(), Qt::LeftButton, {}, QPoint(1, 100));
-    QVERIFY(window.form.Window()->close());
+    window.PressBar();
+    QVERIFY(window.Window()->close());
     QVERIFY(window.form.IsUnloaded());
-    QTest::mouseMove(window.Bar(), QPoint(30, 100));
-    QCOMPARE(window.Bar()->x(), 165);
+    window.MovePointerOnBar(30);
+    QCOMPARE(window.Bar()->x(), opening::LeftWidth);
 }
 
 QTEST_MAIN(Form1WindowTest)

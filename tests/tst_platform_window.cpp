@@ -3,6 +3,7 @@
 // place where the platform lets a program place its windows, takes a drag, and ends on
 // "&Exit".
 #include "tests/live_window.h"
+#include "tests/opening_layout.h"
 #include "tests/test_printing.h"
 #include "toolkit/qt_form.h"
 #include "ui/form1.h"
@@ -44,17 +45,18 @@ void PlatformWindowTest::opensWithDesignClientArea()
 {
     LiveWindow window;
     window.Open();
-    QWidget* client = window.form.ClientArea();
-    QCOMPARE(client->size(), QSize(378, 397));
-    QCOMPARE(window.form1.State(), (ui::FormState{1, 1, 168, 165, 209, 374, ui::NoDrag}));
-    QCOMPARE(window.form.Widget(ui::lstpers)->geometry(), QRect(0, 1, 165, 374));
-    QCOMPARE(window.Bar()->geometry(), QRect(165, 1, 3, 374));
-    QCOMPARE(window.form.Widget(ui::lstTel)->geometry(), QRect(168, 1, 210, 374));
-    QCOMPARE(window.form.Widget(ui::Sbar)->geometry(), QRect(0, 376, 378, 21));
+    QWidget* client = window.Client();
+    QCOMPARE(client->size(), OpeningClientSize);
+    const Layout expected = LaidOut();
+    QCOMPARE(window.form1.State(), expected.fields);
+    QCOMPARE(window.LeftList()->geometry(), expected.leftList);
+    QCOMPARE(window.Bar()->geometry(), expected.bar);
+    QCOMPARE(window.RightList()->geometry(), expected.rightList);
+    QCOMPARE(window.Strip()->geometry(), expected.strip);
     // What the platform was given: the window's own surface, menu bar above the client area.
-    QCOMPARE(window.form.Window()->windowHandle()->size(), QSize(378, 397 + client->y()));
+    QCOMPARE(window.Window()->windowHandle()->size(), OpeningClientSize + QSize(0, client->y()));
     if (PlatformPlacesWindows())
-        QCOMPARE(client->mapToGlobal(QPoint(0, 0)), QPoint(78, 153));
+        QCOMPARE(client->mapToGlobal(QPoint(0, 0)), OpeningClientPlace);
     else
         qInfo("the compositor placed the window; its client area is at %d,%d", client->mapToGlobal(QPoint()).x(),
               client->mapToGlobal(QPoint()).y());
@@ -64,25 +66,25 @@ void PlatformWindowTest::dragAndDrop()
 {
     LiveWindow window;
     window.Open();
-    QTest::mousePress(window.Bar(), Qt::LeftButton, {}, QPoint(1, 100));
-    QTest::mouseMove(window.Bar(), QPoint(-39, 100));
+    window.PressBar();
+    window.MovePointerOnBar(-39);
     WAIT_COMPARE(window.Bar()->x(), 126);
-    QCOMPARE(window.form.Widget(ui::lstpers)->width(), 165);
-    QTest::mouseRelease(window.Bar(), Qt::LeftButton, {}, QPoint(0, 100));
-    QCOMPARE(window.form1.State(), (ui::FormState{1, 1, 129, 126, 248, 374, ui::NoDrag}));
-    QCOMPARE(window.form.Widget(ui::lstpers)->geometry(), QRect(0, 1, 126, 374));
-    QCOMPARE(window.form.Widget(ui::lstTel)->geometry(), QRect(129, 1, 249, 374));
+    QCOMPARE(window.LeftList()->width(), opening::LeftWidth);
+    window.ReleaseBar(0);
+    const Layout dropped = LaidOut(OpeningClientSize, 126);
+    QCOMPARE(window.form1.State(), dropped.fields);
+    QCOMPARE(window.LeftList()->geometry(), dropped.leftList);
+    QCOMPARE(window.RightList()->geometry(), dropped.rightList);
 }
 
 void PlatformWindowTest::exitEndsIt()
 {
     LiveWindow window;
     window.Open();
-    auto* menuBar = qobject_cast<QMenuBar*>(window.form.MenuBar());
-    QVERIFY(menuBar != nullptr);
-    QTest::mouseClick(menuBar, Qt::LeftButton, {}, menuBar->actionGeometry(menuBar->actions().constFirst()).center());
+    QVERIFY(window.Menu() != nullptr);
+    window.ClickExit();
     QVERIFY(window.form.IsUnloaded());
-    WAIT_VERIFY(!window.form.Window()->isVisible());
+    WAIT_VERIFY(!window.Window()->isVisible());
 }
 
 QTEST_MAIN(PlatformWindowTest)

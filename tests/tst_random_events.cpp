@@ -3,6 +3,7 @@
 // after each mouse event on the bar the exact place that the drag's rules give it.
 // Seeded: SPLITPANES_RANDOM_SEED and SPLITPANES_RANDOM_SEQUENCES replay or widen a run, and
 // a failure is shrunk to the shortest sequence that still shows it.
+#include "tests/live_window.h"
 #include "tests/test_printing.h"
 #include "toolkit/qt_form.h"
 #include "ui/form1.h"
@@ -349,10 +350,9 @@ class Run {
 public:
     Run()
     {
-        window_.SetEvents(form1_);
-        window_.RaiseLoad();
+        // Shown but not waited for: a sequence may begin before the window is on the screen.
         window_.Show();
-        menuHeight_ = window_.Window()->height() - window_.ClientArea()->height();
+        menuHeight_ = window_.Window()->height() - window_.Client()->height();
     }
 
     std::optional<Failure> Play(const std::vector<Step>& steps, bool whole)
@@ -371,10 +371,10 @@ public:
     }
 
 private:
-    QWidget* Widget(std::string_view name) const { return window_.Widget(name); }
+    QWidget* Widget(std::string_view name) const { return window_.form.Widget(name); }
     Box Geometry(std::string_view name)
     {
-        const forms::Control& c = window_.ControlNamed(name);
+        const forms::Control& c = window_.form.ControlNamed(name);
         return {c.Left(), c.Top(), c.Width(), c.Height()};
     }
 
@@ -383,7 +383,10 @@ private:
         ui::FormState state;
         friend bool operator==(const Panes&, const Panes&) = default;
     };
-    Panes Snapshot() { return {Geometry(ui::lstpers), Geometry(ui::Splitter), Geometry(ui::lstTel), form1_.State()}; }
+    Panes Snapshot()
+    {
+        return {Geometry(ui::lstpers), Geometry(ui::Splitter), Geometry(ui::lstTel), window_.form1.State()};
+    }
 
     // Where the pointer is in the client area for this step.
     QPointF Pointer(const Step& step) const
@@ -394,12 +397,12 @@ private:
 
     DragModel::Scene SceneNow()
     {
-        return {window_.ControlNamed(ui::Splitter).Left(),
-                window_.ControlNamed(ui::lstpers).Left(),
-                window_.ControlNamed(ui::lstpers).Width(),
-                window_.ScaleWidth(),
-                window_.ScaleHeight(),
-                window_.ControlNamed(ui::Sbar).Height()};
+        return {window_.form.ControlNamed(ui::Splitter).Left(),
+                window_.form.ControlNamed(ui::lstpers).Left(),
+                window_.form.ControlNamed(ui::lstpers).Width(),
+                window_.form.ScaleWidth(),
+                window_.form.ScaleHeight(),
+                window_.form.ControlNamed(ui::Sbar).Height()};
     }
 
     // What the drag's rules make of a mouse event on the bar, from the scene before it.
@@ -445,7 +448,7 @@ private:
         QWidget* bar = Widget(ui::Splitter);
         const QPointF pointer = Pointer(step);
         const QPointF local = pointer - QPointF(bar->pos());
-        const QPointF global = pointer + QPointF(window_.ClientArea()->mapToGlobal(QPoint(0, 0)));
+        const QPointF global = pointer + QPointF(window_.Client()->mapToGlobal(QPoint(0, 0)));
         const QEvent::Type type = step.kind == Kind::Press         ? QEvent::MouseButtonPress
                                   : step.kind == Kind::DoubleClick ? QEvent::MouseButtonDblClick
                                   : step.kind == Kind::Release     ? QEvent::MouseButtonRelease
@@ -458,20 +461,18 @@ private:
 
     void ChooseExit()
     {
-        auto* menuBar = qobject_cast<QMenuBar*>(window_.MenuBar());
-        QAction* exit = menuBar->actions().constFirst();
-        const QRect item = menuBar->actionGeometry(exit);
+        QMenuBar* menuBar = window_.Menu();
         // A real click where the item shows; in a window too small to show it, its shortcut.
-        if (menuBar->isVisible() && menuBar->rect().contains(item))
-            QTest::mouseClick(menuBar, Qt::LeftButton, {}, item.center());
-        if (!window_.IsUnloaded())
-            exit->trigger();
+        if (menuBar->isVisible() && menuBar->rect().contains(menuBar->actionGeometry(window_.ExitItem())))
+            window_.ClickExit();
+        if (!window_.form.IsUnloaded())
+            window_.ExitItem()->trigger();
     }
 
     std::optional<Failure> Apply(const Step& step, bool whole)
     {
         const Panes before = Snapshot();
-        const QSize clientBefore = window_.ClientArea()->size();
+        const QSize clientBefore = window_.Client()->size();
         const bool wasDragging = dragging_;
         std::optional<Failure> broken;
 
@@ -504,11 +505,11 @@ private:
         if (ended_) {
             if (!endedAt_)
                 endedAt_ = before;
-            if (!window_.IsUnloaded())
+            if (!window_.form.IsUnloaded())
                 return Failure{0, "&Exit or a close unloads the window", ""};
             if (Snapshot() != *endedAt_)
                 return Failure{0, "no event reaches the window once it has ended",
-                               Text(endedAt_->state) + " became " + Text(form1_.State())};
+                               Text(endedAt_->state) + " became " + Text(window_.form1.State())};
             if (step.kind == Kind::Close && window_.Window()->isVisible())
                 return Failure{0, "a window closed by the window manager is hidden at once", ""};
             if (step.kind == Kind::ProcessEvents && window_.Window()->isVisible())
@@ -539,7 +540,7 @@ private:
             return broken;
 
         const bool dropped = wasDragging && !dragging_;
-        const QSize client = window_.ClientArea()->size();
+        const QSize client = window_.Client()->size();
         if (dropped && client.width() >= 120) {
             const double width = after.left.width;
             if (!(width >= 60 && width <= client.width() - 60))
@@ -575,7 +576,7 @@ private:
     // right after it and the right list to the right edge, with no gap and no overlap.
     std::optional<std::string> Tiled() const
     {
-        const QSize client = window_.ClientArea()->size();
+        const QSize client = window_.Client()->size();
         const int height = client.height() - Widget(ui::Sbar)->height() - 2;
         const QRect left = Widget(ui::lstpers)->geometry();
         const QRect bar = Widget(ui::Splitter)->geometry();
@@ -590,8 +591,7 @@ private:
                Text(left) + ", bar " + Text(bar) + ", right " + Text(right);
     }
 
-    forms::QtForm window_{ui::Form1Definition()};
-    ui::Form1 form1_{window_};
+    LiveWindow window_;
     int menuHeight_ = 0;
     bool dragging_ = false;
     bool ended_ = false;

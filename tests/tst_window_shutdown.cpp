@@ -2,18 +2,16 @@
 // clicked or typed, the window closed by the window manager or as a widget, with or without
 // a resize arriving during the drag. The loop ends, nothing reaches the handlers afterwards,
 // and the window is freed only once the loop has returned; the sanitizer build watches it.
+#include "tests/live_window.h"
 #include "tests/test_printing.h"
-#include "tests/wait_for.h"
 #include "toolkit/qt_form.h"
 #include "ui/form1.h"
 #include "ui/form1_definition.h"
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>
-#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
-#include <QMenuBar>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -27,41 +25,15 @@ namespace {
 
 enum class Ending { ExitClicked, ExitTyped, WindowManagerClose, WidgetClose };
 
-// The window as the program builds it, on the stack, with its events going to the handlers.
-struct LiveWindow {
-    forms::QtForm form{ui::Form1Definition()};
-    ui::Form1 form1{form};
-
-    LiveWindow()
-    {
-        form.SetEvents(form1);
-        form.RaiseLoad();
-        form.Show();
+void End(const LiveWindow& window, Ending ending)
+{
+    switch (ending) {
+    case Ending::ExitClicked: window.ClickExit(); break;
+    case Ending::ExitTyped: QTest::keyClick(window.Window(), Qt::Key_E, Qt::AltModifier); break;
+    case Ending::WindowManagerClose: window.Window()->windowHandle()->close(); break;
+    case Ending::WidgetClose: window.Window()->close(); break;
     }
-
-    QWidget* Window() const { return form.Window(); }
-    QWidget* Bar() const { return form.Widget(ui::Splitter); }
-    QMenuBar* Menu() const { return qobject_cast<QMenuBar*>(form.MenuBar()); }
-
-    void ResizeClient(int width, int height)
-    {
-        const int menuHeight = Window()->height() - form.ClientArea()->height();
-        Window()->resize(width, height + menuHeight);
-    }
-
-    void End(Ending ending)
-    {
-        switch (ending) {
-        case Ending::ExitClicked:
-            QTest::mouseClick(Menu(), Qt::LeftButton, {},
-                              Menu()->actionGeometry(Menu()->actions().constFirst()).center());
-            break;
-        case Ending::ExitTyped: QTest::keyClick(Window(), Qt::Key_E, Qt::AltModifier); break;
-        case Ending::WindowManagerClose: Window()->windowHandle()->close(); break;
-        case Ending::WidgetClose: Window()->close(); break;
-        }
-    }
-};
+}
 
 // Runs the application's event loop, as the program's entry does, with `inside` called
 // from within it; returns false if the loop had to be stopped because the window never
@@ -151,25 +123,22 @@ void WindowShutdownTest::endsInTheMiddleOfADrag()
     QFETCH(bool, resizeDuringDrag);
 
     LiveWindow window;
-    QVERIFY(QTest::qWaitForWindowExposed(window.Window()));
-    if (ending == Ending::ExitTyped) {
-        window.Window()->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window.Window()));
-        WAIT_COMPARE(QApplication::activeWindow(), window.Window());
-    }
+    window.Open();
+    if (ending == Ending::ExitTyped)
+        window.Activate();
     QSignalSpy lastWindowClosed(qApp, &QGuiApplication::lastWindowClosed);
 
     bool dragging = false;
     const bool ranToItsEnd = RunEventLoop([&] {
-        QTest::mousePress(window.Bar(), Qt::LeftButton, {}, QPoint(1, 100));
-        QTest::mouseMove(window.Bar(), QPoint(41, 100));
+        window.PressBar();
+        window.MovePointerOnBar(41);
         if (resizeDuringDrag) {
             // The layout runs in the middle of the drag, which goes on from where it puts the bar.
-            window.ResizeClient(520, 300);
-            QTest::mouseMove(window.Bar(), QPoint(-30, 100));
+            window.ResizeClient(QSize(520, 300));
+            window.MovePointerOnBar(-30);
         }
         dragging = window.form1.State().DragX != ui::NoDrag;
-        window.End(ending);
+        End(window, ending);
     });
 
     QVERIFY(ranToItsEnd);
@@ -183,9 +152,9 @@ void WindowShutdownTest::endsInTheMiddleOfADrag()
     // Where the program last put the bar; the screen may still be catching up with it.
     forms::Control& bar = window.form.ControlNamed(ui::Splitter);
     const QRectF barPlace(bar.Left(), bar.Top(), bar.Width(), bar.Height());
-    QTest::mouseMove(window.Bar(), QPoint(80, 100));
-    QTest::mouseRelease(window.Bar(), Qt::LeftButton, {}, QPoint(80, 100));
-    window.ResizeClient(200, 200);
+    window.MovePointerOnBar(80);
+    window.ReleaseBar(80);
+    window.ResizeClient(QSize(200, 200));
     QCoreApplication::processEvents();
     QCOMPARE(window.form1.State(), state);
     QCOMPARE(QRectF(bar.Left(), bar.Top(), bar.Width(), bar.Height()), barPlace);
@@ -198,9 +167,10 @@ void WindowShutdownTest::freedBeforeThePendingCloseRuns()
     QPointer<QWidget> frame;
     {
         LiveWindow window;
+        window.Show();
         frame = window.Window();
-        QTest::mousePress(window.Bar(), Qt::LeftButton, {}, QPoint(1, 100));
-        window.End(Ending::ExitClicked);
+        window.PressBar();
+        window.ClickExit();
         QVERIFY(window.form.IsUnloaded());
         QVERIFY(window.Window()->isVisible());
     }
@@ -223,10 +193,10 @@ void WindowShutdownTest::freedWhileTheBarIsInUse()
     const ScreenReader reader;
     {
         LiveWindow window;
-        QVERIFY(QTest::qWaitForWindowExposed(window.Window()));
+        window.Open();
         if (activity == Activity::MouseDrag) {
-            QTest::mousePress(window.Bar(), Qt::LeftButton, {}, QPoint(1, 100));
-            QTest::mouseMove(window.Bar(), QPoint(41, 100));
+            window.PressBar();
+            window.MovePointerOnBar(41);
             QCOMPARE(window.form1.State().DragX, 41);
         } else {
             window.Bar()->setFocus();
@@ -240,7 +210,7 @@ void WindowShutdownTest::freedWhileTheBarIsInUse()
                 window.Bar(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier, QString(), true));
             QCOMPARE(window.Bar()->x(), before + 30);
         }
-        window.End(Ending::WindowManagerClose);
+        End(window, Ending::WindowManagerClose);
         QVERIFY(window.form.IsUnloaded());
     }
     QCoreApplication::processEvents();

@@ -1,7 +1,7 @@
 // The real program on a virtual X display: where and how its window opens, that the command
 // line changes nothing, and every way of leaving it, driven by a real pointer and keyboard.
 #include "tests/e2e/x_session.h"
-#include "tests/wait_for.h"
+#include "tests/test_checks.h"
 
 #include <QApplication>
 #include <QPalette>
