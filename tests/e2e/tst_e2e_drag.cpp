@@ -2,6 +2,8 @@
 // bar follows the pointer mid grey over lists that stay put, and the drop lays the panes out
 // from the new width, kept 60 pixels from either edge.
 #include "tests/e2e/x_session.h"
+#include "tests/opening_layout.h"
+#include "tests/test_checks.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -12,9 +14,14 @@ using namespace e2e;
 namespace {
 
 constexpr QRgb MidGrey = qRgb(128, 128, 128);
+using opening::PaneHeight;
+using opening::PaneTop;
+using ui::BarWidth;
+// The left list's width as the window first shows.
+const int FirstLeftWidth = opening::LeftWidth;
 // Where the pointer presses the bar: one pixel right of its left edge, halfway down.
-constexpr int GrabX = FirstLeftWidth + 1;
-constexpr int GrabY = PaneTop + PaneHeight / 2;
+const int GrabX = FirstLeftWidth + 1;
+const int GrabY = PaneTop + PaneHeight / 2;
 // Bar positions that the pointer reaches off the window are not looked at.
 constexpr int OffWindow = -1000;
 
@@ -89,20 +96,22 @@ private slots:
     void secondButtonDropsTheBar();
 
 private:
-    // Waits for the program's window and takes the picture of its freshly opened client
-    // area; empty on success, else what went wrong.
-    QString Open(Program& program, QImage* firstShow, QString* window = nullptr);
-    // Presses the left button on the bar as first shown and waits for it to turn grey; empty
-    // on success, else what went wrong.
-    QString PressOnBar(const QImage& firstShow);
+    // Waits for the program's window and checks its client area as it first shows against the
+    // first layout; empty on success, else what went wrong.
+    static QString Open(Program& program);
+    // Opens, presses the left button on the bar as first shown and waits for it to turn grey;
+    // empty on success, else what went wrong.
+    QString OpenAndPressOnBar(Program& program);
+    // Waits until the client area, or a part of it from its top-left corner, shows `expected`;
+    // empty once it does, else where it differs.
+    QString ClientShows(const QImage& expected, const QString& what);
 
     VirtualDisplay display_;
 };
 
 void EndToEndDragTest::initTestCase()
 {
-    QString error;
-    QVERIFY2(display_.Start(&error), qPrintable(error));
+    VERIFY_NOTHING_WRONG(display_.Start());
 }
 
 void EndToEndDragTest::init()
@@ -111,23 +120,25 @@ void EndToEndDragTest::init()
     QVERIFY(display_.MovePointer(600, 580));
 }
 
-QString EndToEndDragTest::Open(Program& program, QImage* firstShow, QString* window)
+QString EndToEndDragTest::Open(Program& program)
 {
-    QString error;
-    const QString id = program.WaitForWindow(&error);
-    if (id.isEmpty())
-        return error;
-    if (window != nullptr)
-        *window = id;
-    *firstShow = display_.Grab(ClientRect);
-    return CheckFirstShowLayout(*firstShow, ButtonFace());
+    if (QString wrong = program.WaitForWindow(); !wrong.isEmpty())
+        return wrong;
+    return CheckFirstShowLayout(program.FirstShow(), ButtonFace());
 }
 
-QString EndToEndDragTest::PressOnBar(const QImage& firstShow)
+QString EndToEndDragTest::OpenAndPressOnBar(Program& program)
 {
+    if (QString wrong = Open(program); !wrong.isEmpty())
+        return wrong;
     if (!display_.MovePointer(ClientRect.x() + GrabX, ClientRect.y() + GrabY) || !display_.Press())
         return QStringLiteral("xdotool could not press on the bar");
-    return WaitForScreen(display_, ClientRect, Dragging(firstShow, FirstLeftWidth), QStringLiteral("pressed"));
+    return ClientShows(Dragging(program.FirstShow(), FirstLeftWidth), QStringLiteral("pressed"));
+}
+
+QString EndToEndDragTest::ClientShows(const QImage& expected, const QString& what)
+{
+    return WaitForScreen(display_, QRect(ClientRect.topLeft(), expected.size()), expected, what);
 }
 
 void EndToEndDragTest::dragAndDrop_data()
@@ -164,28 +175,21 @@ void EndToEndDragTest::dragAndDrop()
     QFETCH(int, pointerY);
     QFETCH(int, leftWidth);
 
-    Program program(display_, {});
-    QImage firstShow;
-    const QString opened = Open(program, &firstShow);
-    QVERIFY2(opened.isEmpty(), qPrintable(opened));
-
     // The press turns the bar grey where it stands.
-    QString difference = PressOnBar(firstShow);
-    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    Program program(display_);
+    VERIFY_NOTHING_WRONG(OpenAndPressOnBar(program));
+    const QImage& firstShow = program.FirstShow();
 
     for (qsizetype step = 0; step < path.size(); ++step) {
         QVERIFY(display_.MovePointer(ClientRect.x() + path[step], ClientRect.y() + pointerY));
-        if (barAt[step] == OffWindow)
-            continue;
-        difference = WaitForScreen(display_, ClientRect, Dragging(firstShow, barAt[step]),
-                                   QStringLiteral("dragged-to-%1").arg(path[step]));
-        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        if (barAt[step] != OffWindow)
+            VERIFY_NOTHING_WRONG(
+                ClientShows(Dragging(firstShow, barAt[step]), QStringLiteral("dragged-to-%1").arg(path[step])));
     }
 
     QVERIFY(display_.Release());
-    difference = WaitForScreen(display_, ClientRect, LaidOut(firstShow, ClientRect.width(), leftWidth, ButtonFace()),
-                               QStringLiteral("dropped-at-%1").arg(path.last()));
-    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    VERIFY_NOTHING_WRONG(ClientShows(LaidOut(firstShow, ClientRect.width(), leftWidth, ButtonFace()),
+                                     QStringLiteral("dropped-at-%1").arg(path.last())));
 }
 
 void EndToEndDragTest::clickAfterResize_data()
@@ -203,31 +207,23 @@ void EndToEndDragTest::clickAfterResize()
     QFETCH(int, width);
     QFETCH(int, leftWidth);
 
-    Program program(display_, {});
-    QImage firstShow;
-    QString window;
-    const QString opened = Open(program, &firstShow, &window);
-    QVERIFY2(opened.isEmpty(), qPrintable(opened));
+    Program program(display_);
+    VERIFY_NOTHING_WRONG(Open(program));
+    const QImage& firstShow = program.FirstShow();
 
-    const QRect frame = WindowGeometry(display_, window);
+    const QRect frame = WindowGeometry(display_, program.Window());
     QVERIFY(display_
-                .Run(QStringLiteral("xdotool"),
-                     {QStringLiteral("windowsize"), window, QString::number(width), QString::number(frame.height())})
+                .Run(QStringLiteral("xdotool"), {QStringLiteral("windowsize"), program.Window(), QString::number(width),
+                                                 QString::number(frame.height())})
                 .ok);
-    const QRect client(ClientRect.topLeft(), QSize(width, ClientRect.height()));
-    QString difference = WaitForScreen(display_, client, LaidOut(firstShow, width, FirstLeftWidth, ButtonFace()),
-                                       QStringLiteral("resized"));
-    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    VERIFY_NOTHING_WRONG(
+        ClientShows(LaidOut(firstShow, width, FirstLeftWidth, ButtonFace()), QStringLiteral("resized")));
 
     QVERIFY(display_.MovePointer(ClientRect.x() + GrabX, ClientRect.y() + GrabY));
     QVERIFY(display_.Press());
-    difference =
-        WaitForScreen(display_, client, LaidOut(firstShow, width, FirstLeftWidth, MidGrey), QStringLiteral("pressed"));
-    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    VERIFY_NOTHING_WRONG(ClientShows(LaidOut(firstShow, width, FirstLeftWidth, MidGrey), QStringLiteral("pressed")));
     QVERIFY(display_.Release());
-    difference =
-        WaitForScreen(display_, client, LaidOut(firstShow, width, leftWidth, ButtonFace()), QStringLiteral("clicked"));
-    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    VERIFY_NOTHING_WRONG(ClientShows(LaidOut(firstShow, width, leftWidth, ButtonFace()), QStringLiteral("clicked")));
 }
 
 void EndToEndDragTest::dragWithKeyHeld_data()
@@ -245,49 +241,35 @@ void EndToEndDragTest::dragWithKeyHeld()
 {
     QFETCH(QString, key);
 
-    Program program(display_, {});
-    QImage firstShow;
-    const QString opened = Open(program, &firstShow);
-    QVERIFY2(opened.isEmpty(), qPrintable(opened));
-
-    QString difference = PressOnBar(firstShow);
-    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    Program program(display_);
+    VERIFY_NOTHING_WRONG(OpenAndPressOnBar(program));
+    const QImage& firstShow = program.FirstShow();
     QVERIFY(display_.Run(QStringLiteral("xdotool"), {QStringLiteral("keydown"), key}).ok);
     for (const int x : {180, 192, 215, 150}) {
         QVERIFY(display_.MovePointer(ClientRect.x() + x, ClientRect.y() + GrabY));
-        difference = WaitForScreen(display_, ClientRect, Dragging(firstShow, x),
-                                   QStringLiteral("%1-held-at-%2").arg(key).arg(x));
-        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        VERIFY_NOTHING_WRONG(ClientShows(Dragging(firstShow, x), QStringLiteral("%1-held-at-%2").arg(key).arg(x)));
     }
     QVERIFY(display_.Run(QStringLiteral("xdotool"), {QStringLiteral("keyup"), key}).ok);
     QVERIFY(display_.Release());
-    difference = WaitForScreen(display_, ClientRect, LaidOut(firstShow, ClientRect.width(), 150, ButtonFace()),
-                               QStringLiteral("%1-dropped").arg(key));
-    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    VERIFY_NOTHING_WRONG(
+        ClientShows(LaidOut(firstShow, ClientRect.width(), 150, ButtonFace()), QStringLiteral("%1-dropped").arg(key)));
 }
 
 // Another button pressed during a drag drops the bar where it stands; moves after it, with
 // both buttons held, leave the panes as dropped.
 void EndToEndDragTest::secondButtonDropsTheBar()
 {
-    Program program(display_, {});
-    QImage firstShow;
-    const QString opened = Open(program, &firstShow);
-    QVERIFY2(opened.isEmpty(), qPrintable(opened));
-
-    QString difference = PressOnBar(firstShow);
-    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    Program program(display_);
+    VERIFY_NOTHING_WRONG(OpenAndPressOnBar(program));
+    const QImage& firstShow = program.FirstShow();
     for (const int x : {180, 192}) {
         QVERIFY(display_.MovePointer(ClientRect.x() + x, ClientRect.y() + GrabY));
-        difference =
-            WaitForScreen(display_, ClientRect, Dragging(firstShow, x), QStringLiteral("dragged-to-%1").arg(x));
-        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        VERIFY_NOTHING_WRONG(ClientShows(Dragging(firstShow, x), QStringLiteral("dragged-to-%1").arg(x)));
     }
     const QStringList right{QStringLiteral("3")};
     QVERIFY(display_.Run(QStringLiteral("xdotool"), QStringList{QStringLiteral("mousedown")} + right).ok);
     const QImage dropped = LaidOut(firstShow, ClientRect.width(), 192, ButtonFace());
-    difference = WaitForScreen(display_, ClientRect, dropped, QStringLiteral("right-pressed"));
-    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    VERIFY_NOTHING_WRONG(ClientShows(dropped, QStringLiteral("right-pressed")));
     for (const int x : {230, 251})
         QVERIFY(display_.MovePointer(ClientRect.x() + x, ClientRect.y() + GrabY));
     QVERIFY(display_.Run(QStringLiteral("xdotool"), QStringList{QStringLiteral("mouseup")} + right).ok);
@@ -295,9 +277,8 @@ void EndToEndDragTest::secondButtonDropsTheBar()
     // A press where the bar was dropped finds it there, after the program has had the moves.
     QVERIFY(display_.MovePointer(ClientRect.x() + 193, ClientRect.y() + GrabY));
     QVERIFY(display_.Press());
-    difference = WaitForScreen(display_, ClientRect, LaidOut(firstShow, ClientRect.width(), 192, MidGrey),
-                               QStringLiteral("pressed-again"));
-    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    VERIFY_NOTHING_WRONG(
+        ClientShows(LaidOut(firstShow, ClientRect.width(), 192, MidGrey), QStringLiteral("pressed-again")));
     QVERIFY(display_.Release());
 }
 

@@ -1,6 +1,7 @@
 // The real program on a virtual X display: where and how its window opens, that the command
 // line changes nothing, and every way of leaving it, driven by a real pointer and keyboard.
 #include "tests/e2e/x_session.h"
+#include "tests/opening_layout.h"
 #include "tests/test_checks.h"
 
 #include <QApplication>
@@ -38,6 +39,9 @@ std::optional<QPoint> ExitItem(const VirtualDisplay& display, const QRect& windo
 
 } // namespace
 
+Q_DECLARE_METATYPE(Leave)
+Q_DECLARE_METATYPE(e2e::Manager)
+
 class EndToEndWindowTest : public QObject {
     Q_OBJECT
 
@@ -60,14 +64,12 @@ private:
 
 void EndToEndWindowTest::initTestCase()
 {
-    QString error;
-    QVERIFY2(display_.Start(&error), qPrintable(error));
+    VERIFY_NOTHING_WRONG(display_.Start());
     QVERIFY(display_.MovePointer(600, 580));
 
-    Program program(display_, {});
-    const QString window = program.WaitForWindow(&error);
-    QVERIFY2(!window.isEmpty(), qPrintable(error));
-    plainWindow_ = WindowGeometry(display_, window);
+    Program program(display_);
+    VERIFY_NOTHING_WRONG(program.WaitForWindow());
+    plainWindow_ = WindowGeometry(display_, program.Window());
     QVERIFY(!plainWindow_.isEmpty());
     plainPicture_ = display_.Grab(plainWindow_);
     QVERIFY(!plainPicture_.isNull());
@@ -82,36 +84,30 @@ void EndToEndWindowTest::init()
 
 void EndToEndWindowTest::opensAtItsPlace_data()
 {
-    QTest::addColumn<bool>("managed");
-    QTest::newRow("no window manager") << false;
-    QTest::newRow("under openbox") << true;
+    QTest::addColumn<Manager>("manager");
+    QTest::newRow("no window manager") << Manager::None;
+    QTest::newRow("under openbox") << Manager::Openbox;
 }
 
 // The window is titled Form1 and its client area, 378 x 397 below the menu bar, has its top-left
 // corner at (78, 153) also when a window manager frames it; the panes stand as laid out.
 void EndToEndWindowTest::opensAtItsPlace()
 {
-    QFETCH(bool, managed);
-    WindowManager windowManager(display_);
-    QString error;
-    if (managed)
-        QVERIFY2(windowManager.Start(&error), qPrintable(error));
-
-    Program program(display_, {});
-    const QString window = program.WaitForWindow(&error);
-    QVERIFY2(!window.isEmpty(), qPrintable(error));
-    const ToolResult title = display_.Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), window});
+    QFETCH(Manager, manager);
+    Program program(display_, {}, manager);
+    VERIFY_NOTHING_WRONG(program.WaitForWindow());
+    const ToolResult title =
+        display_.Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), program.Window()});
     QCOMPARE(QString::fromUtf8(title.output).trimmed(), QStringLiteral("Form1"));
 
     // The X window holds the menu bar and the client area: same left edge, width and bottom.
-    const QRect geometry = WindowGeometry(display_, window);
+    const QRect geometry = WindowGeometry(display_, program.Window());
     QCOMPARE(geometry.x(), ClientRect.x());
     QCOMPARE(geometry.width(), ClientRect.width());
     QCOMPARE(geometry.bottom(), ClientRect.bottom());
     QVERIFY2(geometry.top() < ClientRect.top(), "no room for the menu bar above the client area");
     // Where the client area starts is seen in its pixels: the free row 0 above the lists.
-    const QString layout = CheckFirstShowLayout(display_.Grab(ClientRect), ButtonFace());
-    QVERIFY2(layout.isEmpty(), qPrintable(layout));
+    VERIFY_NOTHING_WRONG(CheckFirstShowLayout(display_.Grab(ClientRect), ButtonFace()));
 }
 
 void EndToEndWindowTest::argumentsChangeNothing_data()
@@ -130,50 +126,41 @@ void EndToEndWindowTest::argumentsChangeNothing()
 {
     QFETCH(QStringList, arguments);
     Program program(display_, arguments);
-    QString error;
-    const QString window = program.WaitForWindow(&error);
-    QVERIFY2(!window.isEmpty(), qPrintable(error));
-    QCOMPARE(WindowGeometry(display_, window), plainWindow_);
-    const QString difference = WaitForScreen(display_, plainWindow_, plainPicture_, QStringLiteral("arguments"));
-    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    VERIFY_NOTHING_WRONG(program.WaitForWindow());
+    QCOMPARE(WindowGeometry(display_, program.Window()), plainWindow_);
+    VERIFY_NOTHING_WRONG(WaitForScreen(display_, plainWindow_, plainPicture_, QStringLiteral("arguments")));
 }
 
 void EndToEndWindowTest::leaves_data()
 {
     QTest::addColumn<Leave>("leave");
-    QTest::addColumn<bool>("managed");
-    QTest::newRow("Exit clicked") << Leave::ClickExit << false;
-    QTest::newRow("Exit clicked under openbox") << Leave::ClickExit << true;
-    QTest::newRow("Alt+E") << Leave::AltE << true;
-    QTest::newRow("Alt+E in the middle of a drag") << Leave::AltEDuringDrag << true;
-    QTest::newRow("closed by the window manager") << Leave::WindowManagerClose << true;
-    QTest::newRow("Alt+F4 to openbox") << Leave::AltF4 << true;
+    QTest::addColumn<Manager>("manager");
+    QTest::newRow("Exit clicked") << Leave::ClickExit << Manager::None;
+    QTest::newRow("Exit clicked under openbox") << Leave::ClickExit << Manager::Openbox;
+    QTest::newRow("Alt+E") << Leave::AltE << Manager::Openbox;
+    QTest::newRow("Alt+E in the middle of a drag") << Leave::AltEDuringDrag << Manager::Openbox;
+    QTest::newRow("closed by the window manager") << Leave::WindowManagerClose << Manager::Openbox;
+    QTest::newRow("Alt+F4 to openbox") << Leave::AltF4 << Manager::Openbox;
 }
 
 // Every way out ends the process by itself with status 0.
 void EndToEndWindowTest::leaves()
 {
     QFETCH(Leave, leave);
-    QFETCH(bool, managed);
-    WindowManager windowManager(display_);
-    QString error;
-    if (managed)
-        QVERIFY2(windowManager.Start(&error), qPrintable(error));
-
-    Program program(display_, {});
-    const QString window = program.WaitForWindow(&error);
-    QVERIFY2(!window.isEmpty(), qPrintable(error));
-    if (managed) {
+    QFETCH(Manager, manager);
+    Program program(display_, {}, manager);
+    VERIFY_NOTHING_WRONG(program.WaitForWindow());
+    if (manager == Manager::Openbox) {
         // Keys reach the window once the window manager has given it the focus.
         WAIT_COMPARE_WITHIN(
             QString::fromLatin1(
                 display_.Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).output.trimmed()),
-            window, Patience);
+            program.Window(), Patience);
     }
 
     switch (leave) {
     case Leave::ClickExit: {
-        const auto item = ExitItem(display_, WindowGeometry(display_, window));
+        const auto item = ExitItem(display_, WindowGeometry(display_, program.Window()));
         QVERIFY2(item, "no menu item text found on the menu bar");
         QVERIFY(display_.MovePointer(item->x(), item->y()));
         QVERIFY(display_.Press());
@@ -183,13 +170,12 @@ void EndToEndWindowTest::leaves()
     case Leave::AltE: QVERIFY(display_.Key(QStringLiteral("alt+e"))); break;
     case Leave::AltEDuringDrag: {
         // The left button goes down on the bar and stays down.
-        QVERIFY(display_.MovePointer(ClientRect.x() + FirstLeftWidth + 1, ClientRect.y() + 150));
+        QVERIFY(display_.MovePointer(ClientRect.x() + opening::LeftWidth + 1, ClientRect.y() + 150));
         QVERIFY(display_.Press());
-        const QRect bar(ClientRect.x() + FirstLeftWidth, ClientRect.y() + 150, BarWidth, 1);
+        const QRect bar(ClientRect.x() + opening::LeftWidth, ClientRect.y() + 150, ui::BarWidth, 1);
         QImage grey(bar.size(), QImage::Format_RGB32);
         grey.fill(qRgb(128, 128, 128));
-        const QString dragging = WaitForScreen(display_, bar, grey, QStringLiteral("drag-started"));
-        QVERIFY2(dragging.isEmpty(), qPrintable(dragging));
+        VERIFY_NOTHING_WRONG(WaitForScreen(display_, bar, grey, QStringLiteral("drag-started")));
         QVERIFY(display_.Key(QStringLiteral("alt+e")));
         break;
     }
@@ -198,7 +184,7 @@ void EndToEndWindowTest::leaves()
         break;
     case Leave::AltF4: QVERIFY(display_.Key(QStringLiteral("alt+F4"))); break;
     }
-    QVERIFY2(program.WaitForCleanExit(&error), qPrintable(error));
+    VERIFY_NOTHING_WRONG(program.WaitForCleanExit());
 }
 
 QTEST_MAIN(EndToEndWindowTest)

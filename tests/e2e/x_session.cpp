@@ -1,6 +1,8 @@
 // The virtual display, window manager and program that the end-to-end tests drive.
 #include "tests/e2e/x_session.h"
 
+#include "tests/test_checks.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QGuiApplication>
@@ -78,7 +80,7 @@ VirtualDisplay::~VirtualDisplay()
     Stop(server_);
 }
 
-bool VirtualDisplay::Start(QString* error)
+QString VirtualDisplay::Start()
 {
     // -displayfd picks a free display number and writes it to our standard output once the
     // server accepts clients; -noreset keeps it up between one program and the next.
@@ -88,25 +90,19 @@ bool VirtualDisplay::Start(QString* error)
             QStringLiteral("640x600x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
             QStringLiteral("-noreset")},
            QProcessEnvironment::systemEnvironment());
-    if (!server_.waitForStarted(Patience)) {
-        *error = QStringLiteral("Xvfb did not start: ") + server_.errorString();
-        return false;
-    }
+    if (!server_.waitForStarted(Patience))
+        return QStringLiteral("Xvfb did not start: ") + server_.errorString();
     const QDeadlineTimer deadline(Patience);
     while (!server_.canReadLine()) {
-        if (server_.state() == QProcess::NotRunning || deadline.hasExpired()) {
-            *error = QStringLiteral("Xvfb reported no display number");
-            return false;
-        }
+        if (server_.state() == QProcess::NotRunning || deadline.hasExpired())
+            return QStringLiteral("Xvfb reported no display number");
         server_.waitForReadyRead(100);
     }
     name_ = QLatin1Char(':') + QString::fromLatin1(server_.readLine().trimmed());
     connection_.reset(xcb_connect(name_.toLatin1().constData(), nullptr));
-    if (xcb_connection_has_error(connection_.get()) != 0) {
-        *error = QStringLiteral("cannot connect to Xvfb on ") + name_;
-        return false;
-    }
-    return true;
+    if (xcb_connection_has_error(connection_.get()) != 0)
+        return QStringLiteral("cannot connect to Xvfb on ") + name_;
+    return {};
 }
 
 QProcessEnvironment VirtualDisplay::Environment() const
@@ -229,7 +225,7 @@ WindowManager::~WindowManager()
         Eventually([&] { return !WindowExists(display_, check); });
 }
 
-bool WindowManager::Start(QString* error)
+QString WindowManager::Start()
 {
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // openbox runs the --startup command once it has taken over the screen; its output
@@ -239,24 +235,25 @@ bool WindowManager::Start(QString* error)
         process_, QStringLiteral("openbox"),
         {QStringLiteral("--sm-disable"), QStringLiteral("--startup"), QStringLiteral("echo ") + QLatin1String(Ready)},
         display_.Environment());
-    if (!process_.waitForStarted(Patience)) {
-        *error = QStringLiteral("openbox did not start: ") + process_.errorString();
-        return false;
-    }
+    if (!process_.waitForStarted(Patience))
+        return QStringLiteral("openbox did not start: ") + process_.errorString();
     QByteArray output;
     const bool ready = Eventually([&] {
         output += process_.readAllStandardOutput();
         return output.contains(Ready) || process_.state() != QProcess::Running;
     });
-    if (!ready || process_.state() != QProcess::Running) {
-        *error = QStringLiteral("openbox did not take over the screen");
-        return false;
-    }
-    return true;
+    if (!ready || process_.state() != QProcess::Running)
+        return QStringLiteral("openbox did not take over the screen");
+    return {};
 }
 
-Program::Program(const VirtualDisplay& display, const QStringList& arguments) : display_(display)
+Program::Program(const VirtualDisplay& display, const QStringList& arguments, Manager manager) : display_(display)
 {
+    if (manager == Manager::Openbox) {
+        windowManagerFailed_ = windowManager_.emplace(display).Start();
+        if (!windowManagerFailed_.isEmpty())
+            return;
+    }
     // Its diagnostics (a sanitizer's report among them) go to the test's log.
     process_.setProcessChannelMode(QProcess::ForwardedChannels);
     Launch(process_, QStringLiteral(SPLITPANES_BINARY), arguments, display.Environment());
@@ -267,8 +264,10 @@ Program::~Program()
     Stop(process_);
 }
 
-QString Program::WaitForWindow(QString* error)
+QString Program::WaitForWindow()
 {
+    if (!windowManagerFailed_.isEmpty())
+        return windowManagerFailed_;
     QString window;
     const bool shown = Eventually([&] {
         if (process_.state() == QProcess::NotRunning)
@@ -279,19 +278,16 @@ QString Program::WaitForWindow(QString* error)
         window = QString::fromLatin1(found.output).section(QLatin1Char('\n'), 0, 0).trimmed();
         return !window.isEmpty();
     });
-    if (process_.state() == QProcess::NotRunning) {
-        *error = QStringLiteral("the program ended before showing its window, status %1").arg(process_.exitCode());
-        return {};
-    }
+    if (process_.state() == QProcess::NotRunning)
+        return QStringLiteral("the program ended before showing its window, status %1").arg(process_.exitCode());
     if (!shown) {
         const bool unmapped = !display_
                                    .Run(QStringLiteral("xdotool"),
                                         {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Form1$")})
                                    .output.trimmed()
                                    .isEmpty();
-        *error = unmapped ? QStringLiteral("the window titled Form1 was never mapped")
-                          : QStringLiteral("no window titled Form1 appeared");
-        return {};
+        return unmapped ? QStringLiteral("the window titled Form1 was never mapped")
+                        : QStringLiteral("no window titled Form1 appeared");
     }
     // Painted once the left list's interior shows; the screen under an unpainted window is black.
     const QRgb base = QGuiApplication::palette().color(QPalette::Base).rgb();
@@ -299,26 +295,22 @@ QString Program::WaitForWindow(QString* error)
     if (!Eventually([&] {
             const QImage pixel = display_.Grab(interior);
             return !pixel.isNull() && pixel.pixel(0, 0) == base;
-        })) {
-        *error = QStringLiteral("the window was never painted at the left list's place");
-        return {};
-    }
-    return window;
+        }))
+        return QStringLiteral("the window was never painted at the left list's place");
+    window_ = window;
+    firstShow_ = display_.Grab(ClientRect);
+    return {};
 }
 
-bool Program::WaitForCleanExit(QString* error)
+QString Program::WaitForCleanExit()
 {
-    if (!Eventually([&] { return process_.state() == QProcess::NotRunning; })) {
-        *error = QStringLiteral("the program is still running");
-        return false;
-    }
-    if (process_.exitStatus() != QProcess::NormalExit || process_.exitCode() != 0) {
-        *error = QStringLiteral("the program ended with status %1%2")
-                     .arg(process_.exitCode())
-                     .arg(process_.exitStatus() == QProcess::CrashExit ? QStringLiteral(" (crashed)") : QString());
-        return false;
-    }
-    return true;
+    if (!Eventually([&] { return process_.state() == QProcess::NotRunning; }))
+        return QStringLiteral("the program is still running");
+    if (process_.exitStatus() != QProcess::NormalExit || process_.exitCode() != 0)
+        return QStringLiteral("the program ended with status %1%2")
+            .arg(process_.exitCode())
+            .arg(process_.exitStatus() == QProcess::CrashExit ? QStringLiteral(" (crashed)") : QString());
+    return {};
 }
 
 QRect WindowGeometry(const VirtualDisplay& display, const QString& window)
@@ -332,40 +324,13 @@ QRect WindowGeometry(const VirtualDisplay& display, const QString& window)
     return {field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height")};
 }
 
-QString Difference(const QImage& actual, const QImage& expected, const QString& what)
-{
-    QString found;
-    if (actual.isNull())
-        found = QStringLiteral("the screen could not be read");
-    else if (actual.size() != expected.size())
-        found = QStringLiteral("picture is %1x%2, expected %3x%4")
-                    .arg(actual.width())
-                    .arg(actual.height())
-                    .arg(expected.width())
-                    .arg(expected.height());
-    else {
-        int differing = 0;
-        for (int y = 0; y < actual.height(); ++y)
-            for (int x = 0; x < actual.width(); ++x)
-                if (actual.pixel(x, y) != expected.pixel(x, y) && differing++ == 0)
-                    found = QStringLiteral("pixel (%1, %2) is %3, expected %4")
-                                .arg(x)
-                                .arg(y)
-                                .arg(Hex(actual.pixel(x, y)), Hex(expected.pixel(x, y)));
-        if (differing == 0)
-            return {};
-        found += QStringLiteral("; %1 pixels differ").arg(differing);
-    }
-    return what + QStringLiteral(": ") + found;
-}
-
 QString WaitForScreen(const VirtualDisplay& display, const QRect& area, const QImage& expected, const QString& what)
 {
     QImage actual;
     QString last;
     Eventually([&] {
         actual = display.Grab(area);
-        last = Difference(actual, expected, what);
+        last = PictureDifference(actual, expected, what);
         return last.isEmpty();
     });
     if (last.isEmpty())
@@ -385,8 +350,8 @@ QString CheckFirstShowLayout(const QImage& client, QRgb bar)
     const QRgb base = QGuiApplication::palette().color(QPalette::Base).rgb();
     const QRgb background = client.pixel(0, 0);
     const int width = client.width();
-    const int paneBottom = PaneTop + PaneHeight - 1;
-    const int stripTop = client.height() - StripHeight;
+    const int paneBottom = opening::PaneTop + opening::PaneHeight - 1;
+    const int stripTop = client.height() - opening::StripHeight;
 
     // Maximal runs of the list's interior colour along one row, as "first-last" pairs.
     const auto interiorRuns = [&](int y) {
@@ -408,8 +373,8 @@ QString CheckFirstShowLayout(const QImage& client, QRgb bar)
         return true;
     };
 
-    for (int y = PaneTop; y <= paneBottom; ++y)
-        for (int x = FirstLeftWidth; x < FirstLeftWidth + BarWidth; ++x)
+    for (int y = opening::PaneTop; y <= paneBottom; ++y)
+        for (int x = opening::LeftWidth; x < opening::LeftWidth + ui::BarWidth; ++x)
             if (client.pixel(x, y) != bar)
                 return QStringLiteral("the bar is %1 at (%2, %3), expected %4")
                     .arg(Hex(client.pixel(x, y)))
@@ -417,9 +382,11 @@ QString CheckFirstShowLayout(const QImage& client, QRgb bar)
                     .arg(y)
                     .arg(Hex(bar));
     // Inside each list a frame of one pixel around the interior.
-    const int middle = PaneTop + PaneHeight / 2;
-    const QString expectedRuns =
-        QStringLiteral("1-%1 %2-%3").arg(FirstLeftWidth - 2).arg(FirstLeftWidth + BarWidth + 1).arg(width - 2);
+    const int middle = opening::PaneTop + opening::PaneHeight / 2;
+    const QString expectedRuns = QStringLiteral("1-%1 %2-%3")
+                                     .arg(opening::LeftWidth - 2)
+                                     .arg(opening::LeftWidth + ui::BarWidth + 1)
+                                     .arg(width - 2);
     if (interiorRuns(middle) != expectedRuns)
         return QStringLiteral("row %1 shows the lists' interiors at %2, expected %3")
             .arg(middle)
@@ -434,8 +401,8 @@ QString CheckFirstShowLayout(const QImage& client, QRgb bar)
             ++last;
         return QStringLiteral("%1-%2").arg(first).arg(last);
     };
-    const QString expectedRows = QStringLiteral("%1-%2").arg(PaneTop + 1).arg(paneBottom - 1);
-    for (const int x : {FirstLeftWidth / 2, (FirstLeftWidth + width) / 2})
+    const QString expectedRows = QStringLiteral("%1-%2").arg(opening::PaneTop + 1).arg(paneBottom - 1);
+    for (const int x : {opening::LeftWidth / 2, (opening::LeftWidth + width) / 2})
         if (interiorRows(x) != expectedRows)
             return QStringLiteral("column %1 shows a list's interior on rows %2, expected %3")
                 .arg(x)

@@ -3,6 +3,8 @@
 // the screen back from the X server to compare it pixel by pixel.
 #pragma once
 
+#include "tests/opening_layout.h"
+
 #include <QImage>
 #include <QProcess>
 #include <QRect>
@@ -10,18 +12,14 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 struct xcb_connection_t;
 
 namespace e2e {
 
-// Where the program's client area stands on the screen, and the panes in it at first show.
-inline constexpr QRect ClientRect{78, 153, 378, 397};
-inline constexpr int PaneTop = 1;
-inline constexpr int PaneHeight = 374;
-inline constexpr int FirstLeftWidth = 165;
-inline constexpr int BarWidth = 3;
-inline constexpr int StripHeight = 21;
+// Where the program's client area stands on the screen.
+inline const QRect ClientRect{opening::ClientX, opening::ClientY, opening::ClientWidth, opening::ClientHeight};
 
 // Generous on purpose: a loaded machine or a sanitizer build starts and paints slowly.
 inline constexpr int Patience = 60000; // milliseconds
@@ -41,7 +39,8 @@ public:
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
-    bool Start(QString* error);
+    // Empty once the display accepts clients, else what went wrong.
+    QString Start();
     QString Name() const { return name_; }
     // This process's environment pointed at the display, on the X11 platform whatever the test
     // process itself runs on.
@@ -77,37 +76,48 @@ public:
     WindowManager(const WindowManager&) = delete;
     WindowManager& operator=(const WindowManager&) = delete;
 
-    bool Start(QString* error);
+    // Empty once openbox manages the screen, else what went wrong.
+    QString Start();
 
 private:
     const VirtualDisplay& display_;
     QProcess process_;
 };
 
-// The program under test, killed with the object if it is still running.
+// Whether the program runs under a window manager.
+enum class Manager { None, Openbox };
+
+// The program under test, started with the object, under openbox when asked for (started
+// first, and stopped after the program), and killed with the object if it is still running.
 class Program {
 public:
-    Program(const VirtualDisplay& display, const QStringList& arguments);
+    explicit Program(const VirtualDisplay& display, const QStringList& arguments = {}, Manager manager = Manager::None);
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
-    // Waits until the window is on the screen and its client area is painted; returns the
-    // window's id, or an empty string with the reason in `error`.
-    QString WaitForWindow(QString* error);
-    // Waits for the process to end; true when it ended by itself with status 0.
-    bool WaitForCleanExit(QString* error);
+    // Waits until the window is on the screen and its client area is painted; empty once it
+    // is, else what went wrong, also in starting the window manager.
+    QString WaitForWindow();
+    // Once WaitForWindow has found it: the window's id, and the picture of its client area as
+    // it first showed.
+    const QString& Window() const { return window_; }
+    const QImage& FirstShow() const { return firstShow_; }
+    // Waits for the process to end; empty when it ended by itself with status 0, else what
+    // went wrong.
+    QString WaitForCleanExit();
 
 private:
     const VirtualDisplay& display_;
+    std::optional<WindowManager> windowManager_;
+    QString windowManagerFailed_;
     QProcess process_;
+    QString window_;
+    QImage firstShow_;
 };
 
 // The window's rectangle on the screen as the X server reports it.
 QRect WindowGeometry(const VirtualDisplay& display, const QString& window);
-
-// Empty when the two images are equal, otherwise where they first differ.
-QString Difference(const QImage& actual, const QImage& expected, const QString& what);
 
 // Polls the screen until `area` shows `expected`; empty on success, else the last difference,
 // with both pictures of it saved under the temporary directory, named after `what`.
@@ -115,7 +125,8 @@ QString WaitForScreen(const VirtualDisplay& display, const QRect& area, const QI
 
 // Checks a picture of the client area against the layout of a freshly opened window: the
 // left list in columns 0-164, the bar in 165-167 in `bar`, the right list in 168-377, all in
-// rows 1-374, with rows 0 and 375 free and the strip's border on rows 376 and 396.
+// rows 1-374, with rows 0 and 375 free and the strip's border on rows 376 and 396. Empty if it
+// matches, else where it does not.
 QString CheckFirstShowLayout(const QImage& client, QRgb bar);
 
 } // namespace e2e
