@@ -8,18 +8,17 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <string>
 #include <vector>
 
 namespace {
 
+constexpr char Usage[] = "drag_probe [--runs N] [--motions M] [--interval-ms T] [--server-pid PID] PROGRAM BASELINE";
+
 struct Options {
-    int runs = 10;
-    int motions = 1000;
+    probe::DragCommandLine line;
     int intervalMs = 4;
     pid_t server = -1;
-    std::vector<std::string> programs;
 };
 
 struct Figures {
@@ -35,47 +34,34 @@ constexpr std::array<int, 7> Steps = {3, 2, 4, 1, 3, 5, 2};
 Options Parse(int argc, char* argv[])
 {
     Options options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--runs" && hasValue)
-            options.runs = std::atoi(argv[++i]);
-        else if (arg == "--motions" && hasValue)
-            options.motions = std::atoi(argv[++i]);
-        else if (arg == "--interval-ms" && hasValue)
-            options.intervalMs = std::atoi(argv[++i]);
-        else if (arg == "--server-pid" && hasValue)
-            options.server = std::atoi(argv[++i]);
-        else if (arg.rfind("--", 0) != 0)
-            options.programs.push_back(arg);
-        else
-            options.runs = 0;
-    }
-    if (options.programs.size() != 2 || options.runs < 1 || options.motions < 1 || options.intervalMs < 0) {
-        std::fprintf(stderr, "usage: drag_probe [--runs N] [--motions M] [--interval-ms T] [--server-pid PID] "
-                             "PROGRAM BASELINE\n");
-        std::exit(2);
-    }
+    options.line =
+        probe::ReadDragCommandLine(argc, argv, 10, 1000, Usage, [&](const std::string& option, const char* value) {
+            if (option == "--interval-ms") {
+                options.intervalMs = std::atoi(value);
+                return options.intervalMs >= 0;
+            }
+            if (option == "--server-pid") {
+                options.server = std::atoi(value);
+                return true;
+            }
+            return false;
+        });
     return options;
 }
 
-// One drag on a freshly started program; gives the CPU time per motion, in microseconds.
+// One drag on a freshly started program; adds its CPU time per motion to the figures.
 bool Drag(probe::Screen& screen, const Options& options, const std::string& program, Figures& figures)
 {
-    const probe::HeldDrag drag(screen, program);
+    probe::HeldDrag drag(screen, program, options.server);
     if (!drag.Ready())
         return false;
-    const probe::CpuSample before = probe::TakeCpu(drag.Pid(), options.server);
     probe::Sweep sweep(Steps);
     probe::Pace pace(std::chrono::milliseconds(options.intervalMs));
-    for (int motion = 0; motion < options.motions; ++motion) {
+    for (int motion = 0; motion < options.line.motions; ++motion) {
         probe::MovePointer(screen.Display(), sweep.Next(), probe::GrabY);
         probe::SleepUntil(pace.Next());
     }
-    probe::Settle(screen, drag.Pid());
-    const probe::CpuSample after = probe::TakeCpu(drag.Pid(), options.server);
-
-    const probe::CpuPerMotion cpu = probe::PerMotion(before, after, options.motions);
+    const probe::CpuPerMotion cpu = drag.CpuSincePress(options.line.motions);
     figures.statUs.push_back(cpu.statUs);
     figures.runTimeUs.push_back(cpu.runTimeUs);
     figures.serverUs.push_back(cpu.serverUs);
@@ -87,35 +73,28 @@ bool Drag(probe::Screen& screen, const Options& options, const std::string& prog
 int main(int argc, char* argv[])
 {
     const Options options = Parse(argc, argv);
-    try {
-        probe::Screen screen;
-        probe::RequireXTest(screen.Display());
-
-        std::vector<Figures> figures(options.programs.size());
-        std::printf("%d motions, one every %d ms, left button held; CPU per motion in microseconds\n", options.motions,
-                    options.intervalMs);
+    const std::vector<std::string>& programs = options.line.programs;
+    return probe::RunDragProbe("drag_probe", [&](probe::Screen& screen) {
+        std::vector<Figures> figures(programs.size());
+        std::printf("%d motions, one every %d ms, left button held; CPU per motion in microseconds\n",
+                    options.line.motions, options.intervalMs);
         std::printf("%-4s %-20s %14s %14s %14s\n", "run", "program", "utime+stime", "run time", "X server");
-        for (int run = 1; run <= options.runs; ++run) {
-            for (std::size_t p = 0; p < options.programs.size(); ++p) {
-                if (!Drag(screen, options, options.programs[p], figures[p]))
+        for (int run = 1; run <= options.line.runs; ++run) {
+            for (std::size_t p = 0; p < programs.size(); ++p) {
+                if (!Drag(screen, options, programs[p], figures[p]))
                     return 1;
-                std::printf("%-4d %-20s %14.1f %14.1f %14.1f\n", run, probe::BaseName(options.programs[p]).c_str(),
+                std::printf("%-4d %-20s %14.1f %14.1f %14.1f\n", run, probe::BaseName(programs[p]).c_str(),
                             figures[p].statUs.back(), figures[p].runTimeUs.back(), figures[p].serverUs.back());
                 std::fflush(stdout);
             }
         }
 
-        const std::string a = probe::BaseName(options.programs[0]);
-        const std::string b = probe::BaseName(options.programs[1]);
-        std::printf("\nmedians of %d interleaved runs, CPU per motion in microseconds\n", options.runs);
-        probe::PrintComparisonHeader(a, b);
+        std::printf("\nmedians of %d interleaved runs, CPU per motion in microseconds\n", options.line.runs);
+        probe::PrintComparisonHeader(programs);
         probe::PrintComparison("process utime+stime", figures[0].statUs, figures[1].statUs);
         probe::PrintComparison("process run time", figures[0].runTimeUs, figures[1].runTimeUs);
         if (options.server > 0)
             probe::PrintComparison("X server run time", figures[0].serverUs, figures[1].serverUs);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "drag_probe: %s\n", error.what());
-        return 1;
-    }
-    return 0;
+        return 0;
+    });
 }

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <stdexcept>
 
@@ -12,14 +13,31 @@ namespace probe {
 
 using namespace std::chrono_literals;
 
-void RequireXTest(::Display* display)
+DragCommandLine ReadDragCommandLine(int argc, char* argv[], int runs, int motions, const char* usage,
+                                    const std::function<bool(const std::string& option, const char* value)>& own)
 {
-    int eventBase = 0;
-    int errorBase = 0;
-    int major = 0;
-    int minor = 0;
-    if (!XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor))
-        throw std::runtime_error("the display has no XTEST extension");
+    int motionsRead = motions;
+    const CommandLine line =
+        ReadCommandLine(argc, argv, runs, usage, [&](const std::string& option, const char* value) {
+            if (option != "--motions")
+                return own && own(option, value);
+            motionsRead = std::atoi(value);
+            return motionsRead >= 1;
+        });
+    return {line, motionsRead};
+}
+
+int RunDragProbe(const char* probe, const std::function<int(Screen&)>& measure)
+{
+    return RunOnDisplay(probe, [&](Screen& screen) {
+        int eventBase = 0;
+        int errorBase = 0;
+        int major = 0;
+        int minor = 0;
+        if (!XTestQueryExtension(screen.Display(), &eventBase, &errorBase, &major, &minor))
+            throw std::runtime_error("the display has no XTEST extension");
+        return measure(screen);
+    });
 }
 
 void MovePointer(::Display* display, int x, int y)
@@ -35,12 +53,7 @@ void Settle(Screen& screen, pid_t pid)
     WaitCpuIdle(pid, 100ms, Clock::now() + 3s);
 }
 
-CpuSample TakeCpu(pid_t pid, pid_t server)
-{
-    return {CpuMsFromStat(pid), RunTimeNs(pid), server > 0 ? RunTimeNs(server) : 0};
-}
-
-HeldDrag::HeldDrag(Screen& screen, const std::string& program) : screen_(screen)
+HeldDrag::HeldDrag(Screen& screen, const std::string& program, pid_t server) : screen_(screen), server_(server)
 {
     // The previous program's window may still be going.
     screen.WaitQuiet(ClientArea, 100ms, Clock::now() + 2s);
@@ -57,6 +70,22 @@ HeldDrag::HeldDrag(Screen& screen, const std::string& program) : screen_(screen)
     XFlush(screen.Display());
     Settle(screen, child_.pid);
     ready_ = true;
+    pressed_ = TakeCpu();
+}
+
+HeldDrag::CpuSample HeldDrag::TakeCpu() const
+{
+    return {CpuMsFromStat(child_.pid), RunTimeNs(child_.pid), server_ > 0 ? RunTimeNs(server_) : 0};
+}
+
+CpuPerMotion HeldDrag::CpuSincePress(int motions)
+{
+    Settle(screen_, child_.pid);
+    const CpuSample now = TakeCpu();
+    const double count = motions;
+    return {(now.statMs - pressed_.statMs) * 1000.0 / count,
+            static_cast<double>(now.runTimeNs - pressed_.runTimeNs) / 1000.0 / count,
+            static_cast<double>(now.serverRunTimeNs - pressed_.serverRunTimeNs) / 1000.0 / count};
 }
 
 HeldDrag::~HeldDrag()

@@ -1,24 +1,34 @@
-// A drag of the splitter bar by a real pointer, shared by the drag benchmarks: a program
-// started afresh with the left button held on its bar, pointer motions that sweep to and fro
-// at a mouse's pace, and the CPU time spent around them.
+// What the drag benchmarks share: their command line and their run on the display, and a drag
+// of the splitter bar by a real pointer, a program started afresh with the left button held on
+// its bar, pointer motions that sweep to and fro at a mouse's pace, and the CPU time spent on them.
 #pragma once
 
 #include "bench/x11_probe.h"
+#include "tests/opening_layout.h"
 
+#include <functional>
 #include <span>
 #include <string>
 
 namespace probe {
 
-// Where the drag starts: on the bar (client x 165..167), halfway down the lists.
-inline constexpr int GrabX = ClientArea.x + 166;
-inline constexpr int GrabY = ClientArea.y + 180;
+// Where the drag starts: on the bar, one pixel right of its left edge, halfway down the lists.
+inline const int GrabX = ClientArea.x + opening::LeftWidth + 1;
+inline const int GrabY = ClientArea.y + 180;
 // The pointer stays between these client x, going back at either end.
-inline constexpr int SweepLow = ClientArea.x + 90;
-inline constexpr int SweepHigh = ClientArea.x + 290;
+inline const int SweepLow = ClientArea.x + 90;
+inline const int SweepHigh = ClientArea.x + 290;
 
-// Checks that the display can fake input; throws if not.
-void RequireXTest(::Display* display);
+// A drag probe's command line: what every probe reads, and `--motions M`, the motions a drag
+// makes.
+struct DragCommandLine : CommandLine {
+    int motions = 0;
+};
+DragCommandLine ReadDragCommandLine(int argc, char* argv[], int runs, int motions, const char* usage,
+                                    const std::function<bool(const std::string& option, const char* value)>& own);
+
+// RunOnDisplay for a drag probe, on a display that can fake input (XTEST).
+int RunDragProbe(const char* probe, const std::function<int(Screen&)>& measure);
 
 // One pointer motion through XTEST, flushed to the server.
 void MovePointer(::Display* display, int x, int y);
@@ -26,46 +36,43 @@ void MovePointer(::Display* display, int x, int y);
 // Waits until nothing is drawn inside the client area and the process uses no CPU.
 void Settle(Screen& screen, pid_t pid);
 
-struct CpuSample {
-    double statMs = 0;                 // utime + stime of the process
-    std::uint64_t runTimeNs = 0;       // the scheduler's run time of its threads
-    std::uint64_t serverRunTimeNs = 0; // the X server's, when its pid is known
-};
-
-CpuSample TakeCpu(pid_t pid, pid_t server);
-
-// The CPU spent between two samples, in microseconds a motion.
+// The CPU time a drag took, in microseconds a motion.
 struct CpuPerMotion {
-    double statUs = 0;
-    double runTimeUs = 0;
-    double serverUs = 0;
+    double statUs = 0;    // utime + stime of the process
+    double runTimeUs = 0; // the scheduler's run time of its threads
+    double serverUs = 0;  // the X server's run time, when its pid is known
 };
-
-inline CpuPerMotion PerMotion(const CpuSample& before, const CpuSample& after, int motions)
-{
-    const double count = motions;
-    return {(after.statMs - before.statMs) * 1000.0 / count,
-            static_cast<double>(after.runTimeNs - before.runTimeNs) / 1000.0 / count,
-            static_cast<double>(after.serverRunTimeNs - before.serverRunTimeNs) / 1000.0 / count};
-}
 
 // A program started afresh, shown whole and idle, with the left button pressed on its bar.
 // The button is released and the program stopped when the object goes.
 class HeldDrag {
 public:
-    HeldDrag(Screen& screen, const std::string& program);
+    // With the X server's pid, its CPU time is counted too.
+    HeldDrag(Screen& screen, const std::string& program, pid_t server = -1);
     ~HeldDrag();
     HeldDrag(const HeldDrag&) = delete;
     HeldDrag& operator=(const HeldDrag&) = delete;
 
     // False when the program showed no complete frame.
     bool Ready() const { return ready_; }
-    pid_t Pid() const { return child_.pid; }
+
+    // Waits until the program has drawn everything and uses no CPU, then gives the CPU time
+    // spent since the press settled, shared among the motions made.
+    CpuPerMotion CpuSincePress(int motions);
 
 private:
+    struct CpuSample {
+        double statMs = 0;
+        std::uint64_t runTimeNs = 0;
+        std::uint64_t serverRunTimeNs = 0;
+    };
+    CpuSample TakeCpu() const;
+
     Screen& screen_;
+    pid_t server_;
     Child child_;
     bool ready_ = false;
+    CpuSample pressed_;
 };
 
 // Pointer x that go to and fro between SweepLow and SweepHigh from GrabX, the steps taken

@@ -17,7 +17,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,11 +25,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
+constexpr char Usage[] = "latency_probe [--runs N] [--motions M] [--intervals-ms 8,4] PROGRAM BASELINE";
+
 struct Options {
-    int runs = 5;
-    int motions = 400;
+    probe::DragCommandLine line;
     std::vector<int> intervalsMs = {8, 4};
-    std::vector<std::string> programs;
 };
 
 // Steps alternate in length: two equal steps in a row would let the program's skip test
@@ -40,8 +39,8 @@ constexpr std::array<int, 2> Steps = {11, 14};
 // edge on the pointer and is 3 wide; the baseline's rubber band, 6 wide, ends 2 right of it.
 constexpr int BarColumns = 2;
 // The rows in which both the bar and the baseline's rubber band stand.
-constexpr int PaneTop = probe::ClientArea.y + 1;
-constexpr int PaneHeight = 374;
+const int PaneTop = probe::ClientArea.y + opening::PaneTop;
+const int PaneHeight = opening::PaneHeight;
 // How long after the last motion a late picture is still waited for.
 constexpr auto Patience = 1s;
 
@@ -74,37 +73,22 @@ struct Figures {
     }
 };
 
-[[noreturn]] void Usage()
-{
-    std::fprintf(stderr, "usage: latency_probe [--runs N] [--motions M] [--intervals-ms 8,4] PROGRAM BASELINE\n");
-    std::exit(2);
-}
-
 Options Parse(int argc, char* argv[])
 {
     Options options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--runs" && hasValue)
-            options.runs = std::atoi(argv[++i]);
-        else if (arg == "--motions" && hasValue)
-            options.motions = std::atoi(argv[++i]);
-        else if (arg == "--intervals-ms" && hasValue) {
-            options.intervalsMs.clear();
-            std::istringstream list(argv[++i]);
-            for (std::string item; std::getline(list, item, ',');)
-                options.intervalsMs.push_back(std::atoi(item.c_str()));
-        } else if (arg.rfind("--", 0) != 0)
-            options.programs.push_back(arg);
-        else
-            Usage();
-    }
-    const bool intervalsValid =
-        !options.intervalsMs.empty() &&
-        std::all_of(options.intervalsMs.begin(), options.intervalsMs.end(), [](int interval) { return interval > 0; });
-    if (options.programs.size() != 2 || options.runs < 1 || options.motions < 1 || !intervalsValid)
-        Usage();
+    options.line =
+        probe::ReadDragCommandLine(argc, argv, 5, 400, Usage, [&](const std::string& option, const char* value) {
+            if (option == "--intervals-ms") {
+                options.intervalsMs.clear();
+                std::istringstream list(value);
+                for (std::string item; std::getline(list, item, ',');)
+                    options.intervalsMs.push_back(std::atoi(item.c_str()));
+                return !options.intervalsMs.empty() &&
+                       std::all_of(options.intervalsMs.begin(), options.intervalsMs.end(),
+                                   [](int interval) { return interval > 0; });
+            }
+            return false;
+        });
     return options;
 }
 
@@ -136,7 +120,8 @@ public:
         for (XRectangle rect : rects)
             XUnionRectWithRegion(&rect, damaged, damaged);
         for (std::size_t latest = motions_.size(); latest-- > shown_;)
-            if (XRectInRegion(damaged, motions_[latest].x, PaneTop, BarColumns, PaneHeight) == RectangleIn) {
+            if (XRectInRegion(damaged, motions_[latest].x, PaneTop, BarColumns, static_cast<unsigned>(PaneHeight)) ==
+                RectangleIn) {
                 for (; shown_ <= latest; ++shown_)
                     latenciesMs_.push_back(probe::Milliseconds(when - motions_[shown_].sent).count());
                 break;
@@ -179,15 +164,14 @@ void Watch(probe::Screen& screen, Motions& motions, probe::Clock::time_point unt
 bool Drag(probe::Screen& screen, const Options& options, int intervalMs, const std::string& program,
           RunFigures& figures)
 {
-    const probe::HeldDrag drag(screen, program);
+    probe::HeldDrag drag(screen, program);
     if (!drag.Ready())
         return false;
     ::Display* display = screen.Display();
-    const probe::CpuSample before = probe::TakeCpu(drag.Pid(), -1);
     Motions motions;
     probe::Sweep sweep(Steps);
     probe::Pace pace{std::chrono::milliseconds(intervalMs)};
-    for (int motion = 0; motion < options.motions; ++motion) {
+    for (int motion = 0; motion < options.line.motions; ++motion) {
         const int x = sweep.Next();
         motions.Sent(x);
         probe::MovePointer(display, x, probe::GrabY);
@@ -197,11 +181,9 @@ bool Drag(probe::Screen& screen, const Options& options, int intervalMs, const s
     const auto lastMotion = probe::Clock::now();
     while (!motions.AllShown() && probe::Clock::now() < lastMotion + Patience)
         Watch(screen, motions, std::min(probe::Clock::now() + 20ms, lastMotion + Patience));
-    probe::Settle(screen, drag.Pid());
-    const probe::CpuSample after = probe::TakeCpu(drag.Pid(), -1);
+    const probe::CpuPerMotion cpu = drag.CpuSincePress(options.line.motions);
 
     figures = motions.Figures();
-    const probe::CpuPerMotion cpu = probe::PerMotion(before, after, options.motions);
     figures.cpuUs = cpu.statUs;
     figures.runTimeUs = cpu.runTimeUs;
     return true;
@@ -212,40 +194,36 @@ bool Drag(probe::Screen& screen, const Options& options, int intervalMs, const s
 int main(int argc, char* argv[])
 {
     const Options options = Parse(argc, argv);
-    try {
-        probe::Screen screen;
-        probe::RequireXTest(screen.Display());
-
+    const std::vector<std::string>& programs = options.line.programs;
+    return probe::RunDragProbe("latency_probe", [&](probe::Screen& screen) {
         const std::size_t rates = options.intervalsMs.size();
         // figures[rate][program]
         std::vector<std::array<Figures, 2>> figures(rates);
         std::printf("%d motions a drag, steps of 11 and 14 pixels in turn, left button held;\n"
                     "latency from each motion to the first picture of the bar at its place or a later one's\n",
-                    options.motions);
+                    options.line.motions);
         std::printf("%-4s %-8s %-20s %9s %9s %9s %8s %12s %12s\n", "run", "rate", "program", "p50 ms", "p95 ms",
                     "max ms", "unshown", "utime+stime", "run time");
-        for (int run = 1; run <= options.runs; ++run)
+        for (int run = 1; run <= options.line.runs; ++run)
             for (std::size_t rate = 0; rate < rates; ++rate)
-                for (std::size_t p = 0; p < options.programs.size(); ++p) {
+                for (std::size_t p = 0; p < programs.size(); ++p) {
                     const int intervalMs = options.intervalsMs[rate];
                     RunFigures one;
-                    if (!Drag(screen, options, intervalMs, options.programs[p], one))
+                    if (!Drag(screen, options, intervalMs, programs[p], one))
                         return 1;
                     figures[rate][p].Add(one);
                     std::printf("%-4d %5d Hz %-20s %9.2f %9.2f %9.2f %8d %12.1f %12.1f\n", run, 1000 / intervalMs,
-                                probe::BaseName(options.programs[p]).c_str(), one.p50Ms, one.p95Ms, one.maxMs,
-                                one.unshown, one.cpuUs, one.runTimeUs);
+                                probe::BaseName(programs[p]).c_str(), one.p50Ms, one.p95Ms, one.maxMs, one.unshown,
+                                one.cpuUs, one.runTimeUs);
                     std::fflush(stdout);
                 }
 
-        const std::string a = probe::BaseName(options.programs[0]);
-        const std::string b = probe::BaseName(options.programs[1]);
         for (std::size_t rate = 0; rate < rates; ++rate) {
             const Figures& fa = figures[rate][0];
             const Figures& fb = figures[rate][1];
             std::printf("\n%d Hz (one motion every %d ms), medians of %d interleaved runs\n",
-                        1000 / options.intervalsMs[rate], options.intervalsMs[rate], options.runs);
-            probe::PrintComparisonHeader(a, b);
+                        1000 / options.intervalsMs[rate], options.intervalsMs[rate], options.line.runs);
+            probe::PrintComparisonHeader(programs);
             probe::PrintComparison("latency p50 (ms)", fa.p50Ms, fb.p50Ms, 2);
             probe::PrintComparison("latency p95 (ms)", fa.p95Ms, fb.p95Ms, 2);
             probe::PrintComparison("latency max (ms)", fa.maxMs, fb.maxMs, 2);
@@ -258,11 +236,8 @@ int main(int argc, char* argv[])
                 return sum;
             };
             std::printf("%-26s %20.0f %20.0f   (of %d, all runs)\n", "motions never shown", total(fa.unshown),
-                        total(fb.unshown), options.motions * options.runs);
+                        total(fb.unshown), options.line.motions * options.line.runs);
         }
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "latency_probe: %s\n", error.what());
-        return 1;
-    }
-    return 0;
+        return 0;
+    });
 }

@@ -4,8 +4,6 @@
 #include "bench/x11_probe.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <exception>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,36 +16,17 @@ struct Figures {
     std::vector<double> residentKiB;
 };
 
-void Usage()
-{
-    std::fprintf(stderr, "usage: startup_probe [--runs N] PROGRAM BASELINE\n");
-    std::exit(2);
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    int runs = 10;
-    std::vector<std::string> programs;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--runs" && i + 1 < argc)
-            runs = std::atoi(argv[++i]);
-        else if (arg.rfind("--", 0) == 0)
-            Usage();
-        else
-            programs.push_back(arg);
-    }
-    if (programs.size() != 2 || runs < 1)
-        Usage();
-
-    try {
+    const probe::CommandLine line = probe::ReadCommandLine(argc, argv, 10, "startup_probe [--runs N] PROGRAM BASELINE");
+    const std::vector<std::string>& programs = line.programs;
+    return probe::RunOnDisplay("startup_probe", [&](probe::Screen& screen) {
         using namespace std::chrono_literals;
-        probe::Screen screen;
         std::vector<Figures> figures(programs.size());
         std::printf("%-4s %-20s %16s %14s %14s\n", "run", "program", "first frame ms", "CPU ms", "idle RSS KiB");
-        for (int run = 1; run <= runs; ++run) {
+        for (int run = 1; run <= line.runs; ++run) {
             for (std::size_t p = 0; p < programs.size(); ++p) {
                 // Let the screen settle after the previous window went away.
                 screen.WaitQuiet(probe::ClientArea, 100ms, probe::Clock::now() + 2s);
@@ -76,16 +55,11 @@ int main(int argc, char* argv[])
             }
         }
 
-        const std::string a = probe::BaseName(programs[0]);
-        const std::string b = probe::BaseName(programs[1]);
-        std::printf("\nmedians of %d interleaved runs\n", runs);
-        probe::PrintComparisonHeader(a, b);
+        std::printf("\nmedians of %d interleaved runs\n", line.runs);
+        probe::PrintComparisonHeader(programs);
         probe::PrintComparison("first frame (ms)", figures[0].frameMs, figures[1].frameMs);
         probe::PrintComparison("CPU to first frame (ms)", figures[0].cpuMs, figures[1].cpuMs);
         probe::PrintComparison("idle RSS (KiB)", figures[0].residentKiB, figures[1].residentKiB);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "startup_probe: %s\n", error.what());
-        return 1;
-    }
-    return 0;
+        return 0;
+    });
 }

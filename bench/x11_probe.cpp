@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <exception>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -242,9 +243,45 @@ double Median(std::vector<double> values)
     return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-void PrintComparisonHeader(const std::string& a, const std::string& b)
+CommandLine ReadCommandLine(int argc, char* argv[], int runs, const char* usage,
+                            const std::function<bool(const std::string& option, const char* value)>& own)
 {
-    std::printf("%-26s %20s %20s %9s %12s %17s\n", "", a.c_str(), b.c_str(), "ratio", "paired", "paired range");
+    CommandLine line{runs, {}};
+    bool understood = true;
+    for (int i = 1; i < argc && understood; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg.rfind("--", 0) != 0)
+            line.programs.push_back(arg);
+        else if (!hasValue)
+            understood = false;
+        else if (arg == "--runs")
+            line.runs = std::atoi(argv[++i]);
+        else
+            understood = own && own(arg, argv[++i]);
+    }
+    if (!understood || line.programs.size() != 2 || line.runs < 1) {
+        std::fprintf(stderr, "usage: %s\n", usage);
+        std::exit(2);
+    }
+    return line;
+}
+
+int RunOnDisplay(const char* probe, const std::function<int(Screen&)>& measure)
+{
+    try {
+        Screen screen;
+        return measure(screen);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s: %s\n", probe, error.what());
+        return 1;
+    }
+}
+
+void PrintComparisonHeader(const std::vector<std::string>& programs)
+{
+    std::printf("%-26s %20s %20s %9s %12s %17s\n", "", BaseName(programs[0]).c_str(), BaseName(programs[1]).c_str(),
+                "ratio", "paired", "paired range");
 }
 
 void PrintComparison(const char* name, const std::vector<double>& a, const std::vector<double>& b, int decimals)

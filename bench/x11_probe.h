@@ -2,10 +2,13 @@
 // display through the DAMAGE extension, and reading its memory and CPU time from /proc.
 #pragma once
 
+#include "tests/opening_layout.h"
+
 #include <X11/Xlib.h>
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,8 +27,9 @@ struct Rect {
     int height = 0;
 };
 
-// Where both windows put their client area on the screen.
-inline constexpr Rect ClientArea{78, 153, 378, 397};
+// Where both windows put their client area on the screen: where the program's definition puts
+// it, and the baseline with it.
+inline const Rect ClientArea{opening::ClientX, opening::ClientY, opening::ClientWidth, opening::ClientHeight};
 
 // A connection to $DISPLAY that hears of every change to the screen's contents.
 class Screen {
@@ -78,9 +82,24 @@ std::uint64_t RunTimeNs(pid_t pid);
 // Waits until the process has used no CPU over one interval, or until the deadline.
 void WaitCpuIdle(pid_t pid, Clock::duration interval, Clock::time_point deadline);
 
+// A probe's command line: `--runs N` and the probe's own options, each with a value, then the
+// two programs compared, PROGRAM and BASELINE.
+struct CommandLine {
+    int runs = 0;
+    std::vector<std::string> programs;
+};
+// `own` is handed each other option with its value and says whether it knows both; anything
+// else prints `usage` and ends the process with status 2.
+CommandLine ReadCommandLine(int argc, char* argv[], int runs, const char* usage,
+                            const std::function<bool(const std::string& option, const char* value)>& own = {});
+
+// What a probe's main() does around its measuring: opens the display, hands it to `measure`
+// and gives back its status; an error ends the probe with a message and status 1.
+int RunOnDisplay(const char* probe, const std::function<int(Screen&)>& measure);
+
 double Median(std::vector<double> values);
-// Prints the header of a comparison of two programs' figures.
-void PrintComparisonHeader(const std::string& a, const std::string& b);
+// Prints the header of a comparison of the two programs' figures.
+void PrintComparisonHeader(const std::vector<std::string>& programs);
 // Prints one figure of two programs measured in turns: each one's median, the ratio of the
 // medians, the median of the ratios of runs taken side by side (which a machine that slows
 // down and speeds up during the run disturbs less) and the lowest and highest of those ratios.
