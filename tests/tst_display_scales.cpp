@@ -321,20 +321,32 @@ void DisplayScalesTest::splitCursorScaledByWholeFactor()
 }
 
 // The window taken to a screen of another scale and back: the cursor is made anew each time.
+// As a user moves the window by its place, from a monitor at scale 1 to one at scale 2 and back.
 void DisplayScalesTest::splitCursorFollowsTheWindowsScreen()
 {
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    if (screens.size() < 2 || screens[0]->devicePixelRatio() != 1 || screens[1]->devicePixelRatio() != 2)
-        QSKIP("needs a screen at scale 1 and one at scale 2, as tests/two_screens.json gives");
+    QScreen* plain = nullptr;
+    QScreen* doubled = nullptr;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen->devicePixelRatio() == 1)
+            plain = screen;
+        else if (screen->devicePixelRatio() == 2)
+            doubled = screen;
+    }
+    if (plain == nullptr || doubled == nullptr)
+        QSKIP("needs a monitor at scale 1 and one at scale 2, as run_on_x11.sh --two-monitors gives");
     LiveWindow window;
+    window.Window()->move(plain->geometry().topLeft());
     window.Open();
     const auto cursorSide = [&window] { return window.Bar()->cursor().bitmap().width(); };
     QCOMPARE(cursorSide(), 32);
-    window.Window()->windowHandle()->setScreen(screens[1]);
+    window.Window()->move(doubled->geometry().topLeft());
+    QTRY_COMPARE(window.Window()->screen(), doubled);
     QTRY_COMPARE(cursorSide(), 64);
     QCOMPARE(window.Bar()->cursor().hotSpot(), QPoint(30, 30));
-    window.Window()->windowHandle()->setScreen(screens[0]);
+    window.Window()->move(plain->geometry().topLeft());
+    QTRY_COMPARE(window.Window()->screen(), plain);
     QTRY_COMPARE(cursorSide(), 32);
+    QCOMPARE(window.Bar()->cursor().hotSpot(), QPoint(15, 15));
 }
 
 void DisplayScalesTest::iconPicksItsBestImage_data()
