@@ -307,6 +307,17 @@ void AccessibilityTest::dropAnnouncesTheNewWidthOnce()
     window.ResizeClient(QSize(500, 397));
     QTRY_COMPARE(window.Client()->width(), 500);
     QCOMPARE(log.Changes().size(), std::size_t{1});
+
+    // Later mouse events on the bar announce nothing until their own drop: a motion with no
+    // button held, then a second drag, 10 pixels to the right, announced once at its drop.
+    log.Clear();
+    QTest::mouseMove(window.Bar(), QPoint(2, 150));
+    QTest::mousePress(window.Bar(), Qt::LeftButton, {}, QPoint(1, 100));
+    QTest::mouseMove(window.Bar(), QPoint(10, 100));
+    QVERIFY(log.Changes().empty());
+    QTest::mouseRelease(window.Bar(), Qt::LeftButton, {}, QPoint(0, 100));
+    QCOMPARE(log.Changes().size(), std::size_t{1});
+    QCOMPARE(log.Changes().front().value.toInt(), width + 10);
 }
 
 QTEST_MAIN(AccessibilityTest)

@@ -4,6 +4,7 @@
 // a split cursor scaled by a whole factor only, also once the window is on a screen of another
 // scale, and the icon image that fits best.
 #include "tests/live_window.h"
+#include "tests/paint_scale.h"
 #include "tests/test_printing.h"
 #include "toolkit/qt_form.h"
 #include "ui/form1.h"
@@ -26,6 +27,22 @@ namespace {
 qreal Scale()
 {
     return qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble();
+}
+
+// Whether the client area's top-left corner is at (78, 153) on the screen. Qt places the
+// window on whole device pixels and gives its place back in logical pixels, rounded: below
+// scale 1, where a device pixel spans more than a logical one, that can be a pixel off, so the
+// place must be right to within a device pixel, which at scale 1 and above means exactly.
+bool ClientAtItsPlace(const LiveWindow& window)
+{
+    const QPoint off = window.Client()->mapToGlobal(QPoint(0, 0)) - QPoint(78, 153);
+    return std::abs(off.x()) * Scale() < 1 && std::abs(off.y()) * Scale() < 1;
+}
+
+QString Place(const LiveWindow& window)
+{
+    const QPoint place = window.Client()->mapToGlobal(QPoint(0, 0));
+    return QStringLiteral("client area at (%1, %2)").arg(place.x()).arg(place.y());
 }
 
 // Client sizes and drags, and the left list's width that they leave.
@@ -188,7 +205,7 @@ void DisplayScalesTest::sameLayoutInLogicalPixels()
     QFETCH(int, width);
     LiveWindow window;
     window.Open();
-    QCOMPARE(window.Client()->mapToGlobal(QPoint(0, 0)), QPoint(78, 153));
+    QVERIFY2(ClientAtItsPlace(window), qPrintable(Place(window)));
     window.ResizeClient(client);
     QTRY_COMPARE(window.Client()->size(), client);
     DragBy(window, moveBy);
@@ -202,7 +219,7 @@ void DisplayScalesTest::sameLayoutInLogicalPixels()
     QCOMPARE(window.Bar()->geometry(), QRect(width, 1, 3, H - 23));
     QCOMPARE(window.form.Widget(ui::lstTel)->geometry(), QRect(width + 3, 1, W - width - 3, H - 23));
     QCOMPARE(window.form.Widget(ui::Sbar)->geometry(), QRect(0, H - 21, W, 21));
-    QCOMPARE(window.Client()->mapToGlobal(QPoint(0, 0)), QPoint(78, 153));
+    QVERIFY2(ClientAtItsPlace(window), qPrintable(Place(window)));
 }
 
 void DisplayScalesTest::panesMeetOnScreen_data()
@@ -252,6 +269,8 @@ void DisplayScalesTest::panesMeetOnScreen()
 {
     QFETCH(QSize, client);
     QFETCH(int, moveBy);
+    if (!QtPaintsAtScale(Scale()))
+        QSKIP("Qt paints at scale 1 below it: the window shows its top-left part at the logical size");
     LiveWindow window;
     QPalette palette = window.Client()->palette();
     palette.setColor(QPalette::Window, QColor::fromRgb(BehindColour));
@@ -281,6 +300,8 @@ void DisplayScalesTest::frameSidesOnScreen()
 {
     QFETCH(QSize, client);
     QFETCH(int, moveBy);
+    if (!QtPaintsAtScale(Scale()))
+        QSKIP("Qt paints at scale 1 below it: the window shows its top-left part at the logical size");
     LiveWindow window;
     window.Open();
     window.ResizeClient(client);
@@ -357,13 +378,14 @@ void DisplayScalesTest::iconPicksItsBestImage_data()
 }
 
 // The smallest image that covers the device pixels asked for, else the largest; an image is
-// shrunk to fit, never enlarged.
+// shrunk to fit, never enlarged. Below scale 1 Qt asks an icon for its logical size, at scale 1
+// (QIcon takes a ratio of 1 or less as 1), as it paints there.
 void DisplayScalesTest::iconPicksItsBestImage()
 {
     QFETCH(int, logical);
     LiveWindow window;
     const qreal scale = Scale();
-    const int device = static_cast<int>(std::ceil(logical * scale));
+    const int device = static_cast<int>(std::ceil(logical * std::max(scale, qreal{1})));
     const forms::IconImage* best = nullptr;
     for (const forms::IconImage& image : ui::Form1Icon()) {
         const bool covers = image.size >= device;

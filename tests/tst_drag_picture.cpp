@@ -4,6 +4,7 @@
 // at rest, pixel for pixel, also after something behind the bar has changed mid-drag, and
 // where part of the window is drawn again from the window's own picture of itself.
 #include "tests/live_window.h"
+#include "tests/paint_scale.h"
 #include "ui/form1_definition.h"
 
 #include <QPalette>
@@ -114,8 +115,10 @@ private slots:
 
 void DragPictureTest::initTestCase()
 {
-    qInfo("display scale %g on the %s platform", QGuiApplication::primaryScreen()->devicePixelRatio(),
-          qPrintable(QGuiApplication::platformName()));
+    const qreal scale = QGuiApplication::primaryScreen()->devicePixelRatio();
+    qInfo("display scale %g on the %s platform", scale, qPrintable(QGuiApplication::platformName()));
+    if (!QtPaintsAtScale(scale))
+        QSKIP("Qt paints at scale 1 below it and draws a change again where it would lie at the scale");
 }
 
 void DragPictureTest::eachMoveOnScreenAtOnce_data()
