@@ -4,7 +4,6 @@
 // a split cursor scaled by a whole factor only, also once the window is on a screen of another
 // scale, and the icon image that fits best.
 #include "tests/live_window.h"
-#include "tests/paint_scale.h"
 #include "tests/test_printing.h"
 #include "toolkit/qt_form.h"
 #include "ui/form1.h"
@@ -14,6 +13,7 @@
 #include <QBitmap>
 #include <QFrame>
 #include <QIcon>
+#include <QPainter>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
@@ -43,6 +43,17 @@ QString Place(const LiveWindow& window)
 {
     const QPoint place = window.Client()->mapToGlobal(QPoint(0, 0));
     return QStringLiteral("client area at (%1, %2)").arg(place.x()).arg(place.y());
+}
+
+// Whether Qt paints at this scale. Qt 6.4's painter takes a device pixel ratio of at least 1:
+// below scale 1 the window, sized in device pixels, shows the top-left part of its contents at
+// their logical size, so its picture cannot be checked there.
+bool QtPaintsAtScale(qreal scale)
+{
+    QImage probe(1, 1, QImage::Format_RGB32);
+    probe.setDevicePixelRatio(scale);
+    const QPainter painter(&probe);
+    return qFuzzyCompare(painter.deviceTransform().m11(), scale);
 }
 
 // Client sizes and drags, and the left list's width that they leave.
@@ -300,8 +311,9 @@ void DisplayScalesTest::frameSidesOnScreen()
 {
     QFETCH(QSize, client);
     QFETCH(int, moveBy);
-    if (!QtPaintsAtScale(Scale()))
-        QSKIP("Qt paints at scale 1 below it: the window shows its top-left part at the logical size");
+    // A frame's two lines share a device pixel there, and the one drawn last shows.
+    if (Scale() < 1)
+        QSKIP("below scale 1 a device pixel spans more than one logical pixel");
     LiveWindow window;
     window.Open();
     window.ResizeClient(client);

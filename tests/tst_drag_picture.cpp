@@ -4,7 +4,6 @@
 // at rest, pixel for pixel, also after something behind the bar has changed mid-drag, and
 // where part of the window is drawn again from the window's own picture of itself.
 #include "tests/live_window.h"
-#include "tests/paint_scale.h"
 #include "ui/form1_definition.h"
 
 #include <QPalette>
@@ -117,8 +116,10 @@ void DragPictureTest::initTestCase()
 {
     const qreal scale = QGuiApplication::primaryScreen()->devicePixelRatio();
     qInfo("display scale %g on the %s platform", scale, qPrintable(QGuiApplication::platformName()));
-    if (!QtPaintsAtScale(scale))
-        QSKIP("Qt paints at scale 1 below it and draws a change again where it would lie at the scale");
+    // The bar's edges cannot lie on whole device pixels there: Qt 6.8 blends them, and Qt 6.4,
+    // whose painter takes no ratio below 1, paints the window at scale 1.
+    if (scale < 1)
+        QSKIP("below scale 1 a device pixel spans more than one logical pixel");
 }
 
 void DragPictureTest::eachMoveOnScreenAtOnce_data()
