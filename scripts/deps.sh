@@ -17,7 +17,9 @@ case "${1:-run}" in
     build | sanitizer | test) packages+=(libbenchmark-dev libxdamage-dev libxtst-dev libx11-dev libxext-dev) ;;
 esac
 if [ "${1:-run}" = sanitizer ] || [ "${1:-run}" = test ]; then
-    packages+=(clang lld libclang-rt-dev)
+    # llvm for llvm-symbolizer, which names the functions in a sanitizer's report, and so lets
+    # tests/lsan.supp match them.
+    packages+=(clang lld libclang-rt-dev llvm)
 fi
 if [ "${1:-run}" = test ]; then
     packages+=("${virtual_display[@]}" xdotool openbox wmctrl clang-format time procps

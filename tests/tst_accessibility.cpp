@@ -310,6 +310,17 @@ void AccessibilityTest::dropAnnouncesTheNewWidthOnce()
     window.ResizeClient(QSize(500, opening::ClientHeight));
     WAIT_COMPARE(window.Client()->width(), 500);
     QCOMPARE(log.Changes().size(), std::size_t{1});
+
+    // Later mouse events on the bar announce nothing until their own drop: a motion with no
+    // button held, then a second drag, 10 pixels to the right, announced once at its drop.
+    log.Clear();
+    QTest::mouseMove(window.Bar(), QPoint(2, 150));
+    window.PressBar();
+    window.MovePointerOnBar(10);
+    QVERIFY(log.Changes().empty());
+    window.ReleaseBar(0);
+    QCOMPARE(log.Changes().size(), std::size_t{1});
+    QCOMPARE(log.Changes().front().value.toInt(), width + 10);
 }
 
 QTEST_MAIN(AccessibilityTest)

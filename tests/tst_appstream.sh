@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The program's catalog metadata as software centres get it. appstreamcli validates the
-# installed metainfo file with no error and no warning; then its compose tool, run over the
+# installed metainfo file with no error, warning or info; then its compose tool, run over the
 # installed tree as a distribution's catalog builder would, reports no error and no warning
 # and makes exactly one component: the desktop application with this id, launched by its
 # desktop entry, with an icon of 64 pixels or more that it found in the tree.
@@ -18,8 +18,14 @@ fail() {
 DESTDIR=$work/root cmake --install "$build" --prefix /usr >/dev/null
 metainfo=$work/root/usr/share/metainfo/$id.metainfo.xml
 [ -f "$metainfo" ] || fail "no metainfo file $id.metainfo.xml installed"
-# Fails on errors and warnings alike.
+# Fails on errors and warnings alike, and on any info: AppStream before 1.0 (Debian 12's 0.16)
+# gives the one info that the <developer> tag, which 1.0 asks for, is unknown to it.
 report=$(appstreamcli validate --no-net "$metainfo" 2>&1) || fail "appstreamcli validate:"$'\n'"$report"
+infos=$(grep -E '^I: ' <<<"$report" || true)
+if appstreamcli --version | grep -Eq 'AppStream version: 0\.'; then
+    infos=$(grep -Ev "^I: $id:[0-9]+: unknown-tag developer$" <<<"$infos" || true)
+fi
+[ -z "$infos" ] || fail "appstreamcli validate:"$'\n'"$report"
 
 report=$(cd "$work" && appstreamcli compose --no-net --no-color --print-report=full --origin=splitpanes \
     --result-root="$work/out" --hints-dir="$work/hints" "$work/root" 2>&1) || fail "appstreamcli compose:"$'\n'"$report"

@@ -32,9 +32,16 @@ deb=$(echo "$out"/splitpanes_*.deb)
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is not $version"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libc6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins; do
-    grep -Eq "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package: $depends"
+depends_on() { grep -Eq "(^|, )$1( |,|$)" <<<"$depends" || fail "Depends lacks $1: $depends"; }
+# Each library by the name of the package that ships it on this release (Debian 13 renamed
+# Qt's for its 64-bit time_t, libqt6core6 to libqt6core6t64).
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+for library in libc.so.6 libQt6Core.so.6 libQt6Gui.so.6 libQt6Widgets.so.6; do
+    package=$(dpkg -S "*/$multiarch/$library" | cut -d: -f1 | sort -u)
+    [ "$(wc -w <<<"$package")" = 1 ] || fail "not one package ships $library: $package"
+    depends_on "$package"
 done
+depends_on qt6-qpa-plugins
 files=$(dpkg-deb -c "$deb" | awk '{ print $6 }' | grep -v '/$' | LC_ALL=C sort)
 expected="./usr/bin/splitpanes
 ./usr/share/applications/$id.desktop

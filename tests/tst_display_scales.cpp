@@ -13,6 +13,7 @@
 #include <QBitmap>
 #include <QFrame>
 #include <QIcon>
+#include <QPainter>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
@@ -26,6 +27,33 @@ namespace {
 qreal Scale()
 {
     return qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble();
+}
+
+// Whether the client area's top-left corner is where the window opens it on the screen. Qt
+// places the window on whole device pixels and gives its place back in logical pixels, rounded:
+// below scale 1, where a device pixel spans more than a logical one, that can be a pixel off, so
+// the place must be right to within a device pixel, which at scale 1 and above means exactly.
+bool ClientAtItsPlace(const LiveWindow& window)
+{
+    const QPoint off = window.Client()->mapToGlobal(QPoint(0, 0)) - OpeningClientPlace;
+    return std::abs(off.x()) * Scale() < 1 && std::abs(off.y()) * Scale() < 1;
+}
+
+QString Place(const LiveWindow& window)
+{
+    const QPoint place = window.Client()->mapToGlobal(QPoint(0, 0));
+    return QStringLiteral("client area at (%1, %2)").arg(place.x()).arg(place.y());
+}
+
+// Whether Qt paints at this scale. Qt 6.4's painter takes a device pixel ratio of at least 1:
+// below scale 1 the window, sized in device pixels, shows the top-left part of its contents at
+// their logical size, so its picture cannot be checked there.
+bool QtPaintsAtScale(qreal scale)
+{
+    QImage probe(1, 1, QImage::Format_RGB32);
+    probe.setDevicePixelRatio(scale);
+    const QPainter painter(&probe);
+    return qFuzzyCompare(painter.deviceTransform().m11(), scale);
 }
 
 // Client sizes and drags, and the left list's width that they leave.
@@ -189,7 +217,7 @@ void DisplayScalesTest::sameLayoutInLogicalPixels()
     QFETCH(int, width);
     LiveWindow window;
     window.Open();
-    QCOMPARE(window.Client()->mapToGlobal(QPoint(0, 0)), OpeningClientPlace);
+    QVERIFY2(ClientAtItsPlace(window), qPrintable(Place(window)));
     window.ResizeClient(client);
     WAIT_COMPARE(window.Client()->size(), client);
     if (moveBy != 0)
@@ -201,7 +229,7 @@ void DisplayScalesTest::sameLayoutInLogicalPixels()
     QCOMPARE(window.Bar()->geometry(), expected.bar);
     QCOMPARE(window.RightList()->geometry(), expected.rightList);
     QCOMPARE(window.Strip()->geometry(), expected.strip);
-    QCOMPARE(window.Client()->mapToGlobal(QPoint(0, 0)), OpeningClientPlace);
+    QVERIFY2(ClientAtItsPlace(window), qPrintable(Place(window)));
 }
 
 void DisplayScalesTest::panesMeetOnScreen_data()
@@ -251,6 +279,8 @@ void DisplayScalesTest::panesMeetOnScreen()
 {
     QFETCH(QSize, client);
     QFETCH(int, moveBy);
+    if (!QtPaintsAtScale(Scale()))
+        QSKIP("Qt paints at scale 1 below it: the window shows its top-left part at the logical size");
     LiveWindow window;
     QPalette palette = window.Client()->palette();
     palette.setColor(QPalette::Window, QColor::fromRgb(BehindColour));
@@ -277,6 +307,9 @@ void DisplayScalesTest::frameSidesOnScreen()
 {
     QFETCH(QSize, client);
     QFETCH(int, moveBy);
+    // A frame's two lines share a device pixel there, and the one drawn last shows.
+    if (Scale() < 1)
+        QSKIP("below scale 1 a device pixel spans more than one logical pixel");
     LiveWindow window;
     OpenAsTheRowSays(window, client, moveBy);
 
@@ -314,20 +347,32 @@ void DisplayScalesTest::splitCursorScaledByWholeFactor()
 }
 
 // The window taken to a screen of another scale and back: the cursor is made anew each time.
+// As a user moves the window by its place, from a monitor at scale 1 to one at scale 2 and back.
 void DisplayScalesTest::splitCursorFollowsTheWindowsScreen()
 {
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    if (screens.size() < 2 || screens[0]->devicePixelRatio() != 1 || screens[1]->devicePixelRatio() != 2)
-        QSKIP("needs a screen at scale 1 and one at scale 2, as tests/two_screens.json gives");
+    QScreen* plain = nullptr;
+    QScreen* doubled = nullptr;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen->devicePixelRatio() == 1)
+            plain = screen;
+        else if (screen->devicePixelRatio() == 2)
+            doubled = screen;
+    }
+    if (plain == nullptr || doubled == nullptr)
+        QSKIP("needs a monitor at scale 1 and one at scale 2, as run_on_x11.sh --two-monitors gives");
     LiveWindow window;
+    window.Window()->move(plain->geometry().topLeft());
     window.Open();
     const auto cursorSide = [&window] { return window.Bar()->cursor().bitmap().width(); };
     QCOMPARE(cursorSide(), 32);
-    window.Window()->windowHandle()->setScreen(screens[1]);
+    window.Window()->move(doubled->geometry().topLeft());
+    WAIT_COMPARE(window.Window()->screen(), doubled);
     WAIT_COMPARE(cursorSide(), 64);
     QCOMPARE(window.Bar()->cursor().hotSpot(), QPoint(30, 30));
-    window.Window()->windowHandle()->setScreen(screens[0]);
+    window.Window()->move(plain->geometry().topLeft());
+    WAIT_COMPARE(window.Window()->screen(), plain);
     WAIT_COMPARE(cursorSide(), 32);
+    QCOMPARE(window.Bar()->cursor().hotSpot(), QPoint(15, 15));
 }
 
 void DisplayScalesTest::iconPicksItsBestImage_data()
@@ -338,13 +383,14 @@ void DisplayScalesTest::iconPicksItsBestImage_data()
 }
 
 // The smallest image that covers the device pixels asked for, else the largest; an image is
-// shrunk to fit, never enlarged.
+// shrunk to fit, never enlarged. Below scale 1 Qt asks an icon for its logical size, at scale 1
+// (QIcon takes a ratio of 1 or less as 1), as it paints there.
 void DisplayScalesTest::iconPicksItsBestImage()
 {
     QFETCH(int, logical);
     LiveWindow window;
     const qreal scale = Scale();
-    const int device = static_cast<int>(std::ceil(logical * scale));
+    const int device = static_cast<int>(std::ceil(logical * std::max(scale, qreal{1})));
     const forms::IconImage* best = nullptr;
     for (const forms::IconImage& image : ui::Form1Icon()) {
         const bool covers = image.size >= device;

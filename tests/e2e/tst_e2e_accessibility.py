@@ -381,26 +381,42 @@ def run(program, case):
         # the drop; the mouse does not take the focus.
         bar_x, bar_y, _, bar_height = reader.extents(bar)
         client_x = bar_x - FIRST_LEFT_WIDTH
-        grab = (bar_x + 1, bar_y + bar_height // 2)
+        pointer_y = bar_y + bar_height // 2
 
-        def drag():
-            session.tool("xdotool", "mousemove", str(grab[0]), str(grab[1]), "mousedown", "1")
-            session.tool("xdotool", "mousemove", str(client_x + 126), str(grab[1]))
-            eventually(lambda: reader.extents(bar)[0] == client_x + 126, "the bar to follow the pointer", reader.pump)
+        def drag(start, to, heard_before=()):
+            """Drags the bar, its left edge at start, by a pixel inside it to to, and checks the
+            value and the value changes heard before the drop: none but heard_before, those of
+            what came earlier in the same action."""
+            session.tool("xdotool", "mousemove", str(client_x + start + 1), str(pointer_y), "mousedown", "1")
+            session.tool("xdotool", "mousemove", str(client_x + to), str(pointer_y))
+            eventually(lambda: reader.extents(bar)[0] == client_x + to, "the bar to follow the pointer", reader.pump)
             reader.settle()
-            checks.equal("value during the drag", value.currentValue, float(FIRST_LEFT_WIDTH))
-            checks.equal("value changes during the drag", reader.value_changes, [])
+            checks.equal(f"value during the drag to {to}", value.currentValue, float(start))
+            checks.equal(f"value changes before the drop at {to}", reader.value_changes, list(heard_before))
             session.tool("xdotool", "mouseup", "1")
-        checks.equal("drop with the pointer: width and value changes", changes(drag), (126, ["Splitter"]))
+        checks.equal("drop with the pointer: width and value changes", changes(lambda: drag(FIRST_LEFT_WIDTH, 126)),
+                     (126, ["Splitter"]))
         checks.equal("value after the drop", value.currentValue, 126.0)
         checks.equal("the left list keeps the focus after the drag",
                      reader.states(left_list).contains(pyatspi.STATE_FOCUSED), True)
+
+        # Later mouse events on the bar announce what their own drops leave and nothing
+        # between: motions with no button held, a click where the bar stands (a drop that keeps
+        # the width) and a second drag. Heard once the second drag's bar follows the pointer,
+        # when the program has handled all that came before.
+        def motions_click_and_drag():
+            session.tool("xdotool", "mousemove", str(client_x + 127), str(pointer_y + 20))
+            session.tool("xdotool", "mousemove", str(client_x + 128), str(pointer_y - 20), "click", "1")
+            drag(126, 200, heard_before=["Splitter"])
+        checks.equal("motions, a click and a drag: width and value changes", changes(motions_click_and_drag),
+                     (200, ["Splitter", "Splitter"]))
+        checks.equal("value after the second drop", value.currentValue, 200.0)
 
         # The keyboard: Tab twice reaches the bar; each key is a drop.
         session.tool("xdotool", "key", "Tab", "Tab")
         eventually(lambda: reader.states(bar).contains(pyatspi.STATE_FOCUSED), "the bar to take the focus",
                    reader.pump)
-        for key, width in (("Right", 136), ("shift+Left", 135), ("End", CLIENT_WIDTH - MARGIN), ("Home", MARGIN)):
+        for key, width in (("Right", 210), ("shift+Left", 209), ("End", CLIENT_WIDTH - MARGIN), ("Home", MARGIN)):
             checks.equal(f"key {key}: width and value changes",
                          changes(lambda: session.tool("xdotool", "key", key)), (width, ["Splitter"]))
             checks.equal(f"value after {key}", value.currentValue, float(width))
