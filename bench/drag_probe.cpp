@@ -58,7 +58,7 @@ bool Drag(probe::Screen& screen, const Options& options, const std::string& prog
     probe::Sweep sweep(Steps);
     probe::Pace pace(std::chrono::milliseconds(options.intervalMs));
     for (int motion = 0; motion < options.line.motions; ++motion) {
-        probe::MovePointer(screen.Display(), sweep.Next(), probe::GrabY);
+        probe::MovePointer(screen.Display(), sweep.Next(), probe::GrabY());
         probe::SleepUntil(pace.Next());
     }
     const probe::CpuPerMotion cpu = drag.CpuSincePress(options.line.motions);

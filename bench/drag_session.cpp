@@ -49,22 +49,22 @@ void MovePointer(::Display* display, int x, int y)
 void Settle(Screen& screen, pid_t pid)
 {
     XSync(screen.Display(), False);
-    screen.WaitQuiet(ClientArea, 150ms, Clock::now() + 3s);
+    screen.WaitQuiet(ClientArea(), 150ms, Clock::now() + 3s);
     WaitCpuIdle(pid, 100ms, Clock::now() + 3s);
 }
 
 HeldDrag::HeldDrag(Screen& screen, const std::string& program, pid_t server) : screen_(screen), server_(server)
 {
     // The previous program's window may still be going.
-    screen.WaitQuiet(ClientArea, 100ms, Clock::now() + 2s);
+    screen.WaitQuiet(ClientArea(), 100ms, Clock::now() + 2s);
     screen.Drain();
     child_ = Launch(program);
-    if (!screen.WaitCovered(ClientArea, child_.started + 20s, child_.pid)) {
+    if (!screen.WaitCovered(ClientArea(), child_.started + 20s, child_.pid)) {
         std::fprintf(stderr, "%s showed no complete frame\n", program.c_str());
         return;
     }
     Settle(screen, child_.pid);
-    MovePointer(screen.Display(), GrabX, GrabY);
+    MovePointer(screen.Display(), GrabX(), GrabY());
     Settle(screen, child_.pid);
     XTestFakeButtonEvent(screen.Display(), 1, True, CurrentTime);
     XFlush(screen.Display());
@@ -101,7 +101,7 @@ HeldDrag::~HeldDrag()
 int Sweep::Next()
 {
     const int step = steps_[taken_++ % steps_.size()];
-    if (x_ + direction_ * step < SweepLow || x_ + direction_ * step > SweepHigh)
+    if (x_ + direction_ * step < SweepLow() || x_ + direction_ * step > SweepHigh())
         direction_ = -direction_;
     x_ += direction_ * step;
     return x_;

@@ -13,11 +13,23 @@
 namespace probe {
 
 // Where the drag starts: on the bar, one pixel right of its left edge, halfway down the lists.
-inline const int GrabX = ClientArea.x + opening::LeftWidth + 1;
-inline const int GrabY = ClientArea.y + 180;
+inline int GrabX()
+{
+    return ClientArea().x + opening::LeftWidth() + 1;
+}
+inline int GrabY()
+{
+    return ClientArea().y + 180;
+}
 // The pointer stays between these client x, going back at either end.
-inline const int SweepLow = ClientArea.x + 90;
-inline const int SweepHigh = ClientArea.x + 290;
+inline int SweepLow()
+{
+    return ClientArea().x + 90;
+}
+inline int SweepHigh()
+{
+    return ClientArea().x + 290;
+}
 
 // A drag probe's command line: what every probe reads, and `--motions M`, the motions a drag
 // makes.
@@ -75,7 +87,7 @@ private:
     CpuSample pressed_;
 };
 
-// Pointer x that go to and fro between SweepLow and SweepHigh from GrabX, the steps taken
+// Pointer x that go to and fro between SweepLow() and SweepHigh() from GrabX(), the steps taken
 // in turn from a list.
 class Sweep {
 public:
@@ -85,7 +97,7 @@ public:
 private:
     std::span<const int> steps_;
     std::size_t taken_ = 0;
-    int x_ = GrabX;
+    int x_ = GrabX();
     int direction_ = 1;
 };
 

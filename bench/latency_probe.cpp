@@ -39,8 +39,10 @@ constexpr std::array<int, 2> Steps = {11, 14};
 // edge on the pointer and is 3 wide; the baseline's rubber band, 6 wide, ends 2 right of it.
 constexpr int BarColumns = 2;
 // The rows in which both the bar and the baseline's rubber band stand.
-const int PaneTop = probe::ClientArea.y + opening::PaneTop;
-const int PaneHeight = opening::PaneHeight;
+int PaneTop()
+{
+    return probe::ClientArea().y + opening::PaneTop;
+}
 // How long after the last motion a late picture is still waited for.
 constexpr auto Patience = 1s;
 
@@ -120,8 +122,8 @@ public:
         for (XRectangle rect : rects)
             XUnionRectWithRegion(&rect, damaged, damaged);
         for (std::size_t latest = motions_.size(); latest-- > shown_;)
-            if (XRectInRegion(damaged, motions_[latest].x, PaneTop, BarColumns, static_cast<unsigned>(PaneHeight)) ==
-                RectangleIn) {
+            if (XRectInRegion(damaged, motions_[latest].x, PaneTop(), BarColumns,
+                              static_cast<unsigned>(opening::PaneHeight())) == RectangleIn) {
                 for (; shown_ <= latest; ++shown_)
                     latenciesMs_.push_back(probe::Milliseconds(when - motions_[shown_].sent).count());
                 break;
@@ -174,7 +176,7 @@ bool Drag(probe::Screen& screen, const Options& options, int intervalMs, const s
     for (int motion = 0; motion < options.line.motions; ++motion) {
         const int x = sweep.Next();
         motions.Sent(x);
-        probe::MovePointer(display, x, probe::GrabY);
+        probe::MovePointer(display, x, probe::GrabY());
         XSync(display, False);
         Watch(screen, motions, pace.Next());
     }

@@ -29,10 +29,10 @@ int main(int argc, char* argv[])
         for (int run = 1; run <= line.runs; ++run) {
             for (std::size_t p = 0; p < programs.size(); ++p) {
                 // Let the screen settle after the previous window went away.
-                screen.WaitQuiet(probe::ClientArea, 100ms, probe::Clock::now() + 2s);
+                screen.WaitQuiet(probe::ClientArea(), 100ms, probe::Clock::now() + 2s);
                 screen.Drain();
                 const probe::Child child = probe::Launch(programs[p]);
-                const auto frame = screen.WaitCovered(probe::ClientArea, child.started + 20s, child.pid);
+                const auto frame = screen.WaitCovered(probe::ClientArea(), child.started + 20s, child.pid);
                 if (!frame) {
                     probe::Stop(child.pid);
                     std::fprintf(stderr, "%s showed no complete frame\n", programs[p].c_str());
@@ -42,7 +42,7 @@ int main(int argc, char* argv[])
                 const double cpuMs = static_cast<double>(probe::RunTimeNs(child.pid)) / 1e6;
                 const double frameMs = probe::Milliseconds(*frame - child.started).count();
                 // Idle: nothing drawn and no CPU used for a while.
-                screen.WaitQuiet(probe::ClientArea, 300ms, probe::Clock::now() + 3s);
+                screen.WaitQuiet(probe::ClientArea(), 300ms, probe::Clock::now() + 3s);
                 probe::WaitCpuIdle(child.pid, 200ms, probe::Clock::now() + 3s);
                 const long resident = probe::ResidentKiB(child.pid);
                 probe::Stop(child.pid);

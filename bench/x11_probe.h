@@ -29,7 +29,10 @@ struct Rect {
 
 // Where both windows put their client area on the screen: where the program's definition puts
 // it, and the baseline with it.
-inline const Rect ClientArea{opening::ClientX, opening::ClientY, opening::ClientWidth, opening::ClientHeight};
+inline Rect ClientArea()
+{
+    return {opening::ClientX(), opening::ClientY(), opening::ClientWidth(), opening::ClientHeight()};
+}
 
 // A connection to $DISPLAY that hears of every change to the screen's contents.
 class Screen {

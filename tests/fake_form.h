@@ -31,17 +31,31 @@ struct Rect {
 
 // The window as it opens, as the stand-in holds it: the client area's size, and the panes where
 // the first layout puts them.
-inline const forms::Single ClientWidthAtOpening = static_cast<forms::Single>(opening::ClientWidth);
-inline const forms::Single ClientHeightAtOpening = static_cast<forms::Single>(opening::ClientHeight);
+inline forms::Single ClientWidthAtOpening()
+{
+    return static_cast<forms::Single>(opening::ClientWidth());
+}
+inline forms::Single ClientHeightAtOpening()
+{
+    return static_cast<forms::Single>(opening::ClientHeight());
+}
 inline Rect PixelRect(int left, int top, int width, int height)
 {
     return {static_cast<forms::Single>(left), static_cast<forms::Single>(top), static_cast<forms::Single>(width),
             static_cast<forms::Single>(height)};
 }
-inline const Rect LeftAtOpening = PixelRect(0, opening::PaneTop, opening::LeftWidth, opening::PaneHeight);
-inline const Rect BarAtOpening = PixelRect(opening::LeftWidth, opening::PaneTop, ui::BarWidth, opening::PaneHeight);
-inline const Rect RightAtOpening =
-    PixelRect(opening::RightLeft, opening::PaneTop, opening::RightWidth, opening::PaneHeight);
+inline Rect LeftAtOpening()
+{
+    return PixelRect(0, opening::PaneTop, opening::LeftWidth(), opening::PaneHeight());
+}
+inline Rect BarAtOpening()
+{
+    return PixelRect(opening::LeftWidth(), opening::PaneTop, ui::BarWidth, opening::PaneHeight());
+}
+inline Rect RightAtOpening()
+{
+    return PixelRect(opening::RightLeft(), opening::PaneTop, opening::RightWidth(), opening::PaneHeight());
+}
 
 // A colour nothing in the program uses, so that any write of the bar's colour shows.
 inline constexpr forms::ColourValue Untouched{0x00123456u};
@@ -102,7 +116,7 @@ public:
                 Rect{px(control.rect.left), px(control.rect.top), px(control.rect.width), px(control.rect.height)},
                 calls);
         }
-        SetClientSize(ClientWidthAtOpening, ClientHeightAtOpening);
+        SetClientSize(ClientWidthAtOpening(), ClientHeightAtOpening());
     }
 
     forms::Single ScaleWidth() const override { return ++calls.reads, width_; }
@@ -137,8 +151,8 @@ struct Window {
     Form form;
     ui::Form1 form1{form};
 
-    explicit Window(forms::Single clientWidth = ClientWidthAtOpening,
-                    forms::Single clientHeight = ClientHeightAtOpening)
+    explicit Window(forms::Single clientWidth = ClientWidthAtOpening(),
+                    forms::Single clientHeight = ClientHeightAtOpening())
     {
         form.SetClientSize(clientWidth, clientHeight);
         form1.Load();

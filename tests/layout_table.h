@@ -26,9 +26,12 @@ inline ui::FormState Fields(std::int16_t rightLeft, std::int16_t leftWidth, std:
 }
 
 // The fields of the first layout. The layout stores the right list's width less one.
-inline const ui::FormState FieldsAtOpening =
-    Fields(static_cast<std::int16_t>(opening::RightLeft), static_cast<std::int16_t>(opening::LeftWidth),
-           static_cast<std::int16_t>(opening::RightWidth - 1), static_cast<std::int16_t>(opening::PaneHeight));
+inline ui::FormState FieldsAtOpening()
+{
+    return Fields(static_cast<std::int16_t>(opening::RightLeft()), static_cast<std::int16_t>(opening::LeftWidth()),
+                  static_cast<std::int16_t>(opening::RightWidth() - 1),
+                  static_cast<std::int16_t>(opening::PaneHeight()));
+}
 
 // The row's sizes, then what it expects: the fields and the left list's, the bar's and the right
 // list's rectangles.

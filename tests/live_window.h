@@ -22,8 +22,14 @@
 #include <cstdint>
 
 // The client area as it opens: its place on the screen and its size.
-inline const QPoint OpeningClientPlace(opening::ClientX, opening::ClientY);
-inline const QSize OpeningClientSize(opening::ClientWidth, opening::ClientHeight);
+inline QPoint OpeningClientPlace()
+{
+    return {opening::ClientX(), opening::ClientY()};
+}
+inline QSize OpeningClientSize()
+{
+    return {opening::ClientWidth(), opening::ClientHeight()};
+}
 
 // Where the layout puts the controls in a client area of this size with the left list this wide,
 // and the fields it leaves.
@@ -32,17 +38,17 @@ struct Layout {
     ui::FormState fields;
 };
 
-inline Layout LaidOut(QSize client = OpeningClientSize, int leftWidth = opening::LeftWidth)
+inline Layout LaidOut(QSize client = OpeningClientSize(), int leftWidth = opening::LeftWidth())
 {
     const int width = client.width();
     const int height = client.height();
-    const int paneHeight = height - opening::StripHeight - 2;
+    const int paneHeight = height - opening::StripHeight() - 2;
     const int rightLeft = leftWidth + ui::BarWidth;
     const auto field = [](int value) { return static_cast<std::int16_t>(value); };
     return {QRect(0, opening::PaneTop, leftWidth, paneHeight),
             QRect(leftWidth, opening::PaneTop, ui::BarWidth, paneHeight),
             QRect(rightLeft, opening::PaneTop, width - rightLeft, paneHeight),
-            QRect(0, height - opening::StripHeight, width, opening::StripHeight),
+            QRect(0, height - opening::StripHeight(), width, opening::StripHeight()),
             {1, 1, field(rightLeft), field(leftWidth), field(width - rightLeft - 1), field(paneHeight), ui::NoDrag}};
 }
 

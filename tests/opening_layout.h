@@ -25,20 +25,49 @@ inline const forms::TwipRect& DefinedRect(std::string_view control)
     return std::find_if(controls.begin(), controls.end(), [&](const auto& c) { return c.name == control; })->rect;
 }
 
-// The client area's top-left corner on the screen, and its size.
-inline const int ClientX = Pixels(ui::Form1Definition().client.left);
-inline const int ClientY = Pixels(ui::Form1Definition().client.top);
-inline const int ClientWidth = Pixels(ui::Form1Definition().client.width);
-inline const int ClientHeight = Pixels(ui::Form1Definition().client.height);
+// The client area's top-left corner on the screen, and its size. Functions rather than
+// variables: Clang does not keep the order in which inline variables that use one another are
+// initialized.
+inline int ClientX()
+{
+    return Pixels(ui::Form1Definition().client.left);
+}
+inline int ClientY()
+{
+    return Pixels(ui::Form1Definition().client.top);
+}
+inline int ClientWidth()
+{
+    return Pixels(ui::Form1Definition().client.width);
+}
+inline int ClientHeight()
+{
+    return Pixels(ui::Form1Definition().client.height);
+}
 
-inline const int StripHeight = Pixels(DefinedRect(ui::Sbar).height);
-inline const int LeftWidth = Pixels(DefinedRect(ui::lstpers).width);
+inline int StripHeight()
+{
+    return Pixels(DefinedRect(ui::Sbar).height);
+}
+inline int LeftWidth()
+{
+    return Pixels(DefinedRect(ui::lstpers).width);
+}
 
 // The first layout: both lists and the bar from one pixel below the client area's top to one
 // pixel above the strip, the bar right after the left list, the right list to the right edge.
 inline constexpr int PaneTop = 1;
-inline const int PaneHeight = ClientHeight - StripHeight - 2;
-inline const int RightLeft = LeftWidth + ui::BarWidth;
-inline const int RightWidth = ClientWidth - RightLeft;
+inline int PaneHeight()
+{
+    return ClientHeight() - StripHeight() - 2;
+}
+inline int RightLeft()
+{
+    return LeftWidth() + ui::BarWidth;
+}
+inline int RightWidth()
+{
+    return ClientWidth() - RightLeft();
+}
 
 } // namespace opening

@@ -149,7 +149,7 @@ void AccessibilityTest::rolesWheneverAccessibilityTurnsOn()
     QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(window.Bar());
     QCOMPARE(bar->role(), QAccessible::Separator);
     QVERIFY(bar->valueInterface() != nullptr);
-    QCOMPARE(bar->valueInterface()->currentValue().toInt(), opening::LeftWidth);
+    QCOMPARE(bar->valueInterface()->currentValue().toInt(), opening::LeftWidth());
     QVERIFY(bar->state().focusable);
     QCOMPARE(QAccessible::queryAccessibleInterface(window.Strip())->role(), QAccessible::StatusBar);
 }
@@ -170,12 +170,12 @@ void AccessibilityTest::barValueIsTheLeftListsWidth()
     window.Open();
     QAccessibleValueInterface* value = QAccessible::queryAccessibleInterface(window.Bar())->valueInterface();
     QVERIFY(value != nullptr);
-    QCOMPARE(value->currentValue().toInt(), opening::LeftWidth);
+    QCOMPARE(value->currentValue().toInt(), opening::LeftWidth());
     QCOMPARE(value->minimumValue().toInt(), 60);
     QCOMPARE(value->maximumValue().toInt(), 318);
     QCOMPARE(value->minimumStepSize().toInt(), 1);
     // The range follows the client's present width.
-    window.ResizeClient(QSize(500, opening::ClientHeight));
+    window.ResizeClient(QSize(500, opening::ClientHeight()));
     WAIT_COMPARE(value->maximumValue().toInt(), 440);
     // The other controls report no value.
     for (std::string_view other : {ui::lstpers, ui::lstTel, ui::Sbar})
@@ -206,7 +206,7 @@ void AccessibilityTest::settingTheValueDropsTheBarThere()
     QCOMPARE(barValue->currentValue().toInt(), width);
     QCOMPARE(window.form1.State().LeftWidth, width);
     QCOMPARE(window.form1.State().DragX, ui::NoDrag);
-    QCOMPARE(window.Bar()->geometry(), LaidOut(OpeningClientSize, width).bar);
+    QCOMPARE(window.Bar()->geometry(), LaidOut(OpeningClientSize(), width).bar);
 }
 
 namespace {
@@ -273,7 +273,7 @@ void AccessibilityTest::dropUpdatesTheValue()
     QAccessibleValueInterface* value = QAccessible::queryAccessibleInterface(window.Bar())->valueInterface();
     StartDrop(window, gesture, amount);
     // The bar follows, the lists stay, and so does the value.
-    QCOMPARE(value->currentValue().toInt(), opening::LeftWidth);
+    QCOMPARE(value->currentValue().toInt(), opening::LeftWidth());
     Drop(window, gesture, amount);
     QCOMPARE(window.form1.State().LeftWidth, width);
     QCOMPARE(value->currentValue().toInt(), width);
@@ -307,7 +307,7 @@ void AccessibilityTest::dropAnnouncesTheNewWidthOnce()
     QCOMPARE(log.Changes().front().value.toInt(), width);
 
     // A resize lays the panes out again but keeps the width: nothing more to hear.
-    window.ResizeClient(QSize(500, opening::ClientHeight));
+    window.ResizeClient(QSize(500, opening::ClientHeight()));
     WAIT_COMPARE(window.Client()->width(), 500);
     QCOMPARE(log.Changes().size(), std::size_t{1});
 

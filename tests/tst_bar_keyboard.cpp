@@ -122,7 +122,7 @@ void BarKeyboardTest::keysMoveTheFocusedBar()
         window.Type(key);
 
     QCOMPARE(window.LeftWidth(), width);
-    QCOMPARE(window.Bar()->geometry(), LaidOut(OpeningClientSize, width).bar);
+    QCOMPARE(window.Bar()->geometry(), LaidOut(OpeningClientSize(), width).bar);
     QCOMPARE(window.form1.State().DragX, ui::NoDrag);
     QCOMPARE(QApplication::focusWidget(), window.Bar());
 }
@@ -139,7 +139,7 @@ void BarKeyboardTest::keysWaitForAMouseDrag()
     window.Type({Qt::Key_Right});
     window.Type({Qt::Key_End});
     QCOMPARE(window.Bar()->x(), 186);
-    QCOMPARE(window.LeftWidth(), opening::LeftWidth);
+    QCOMPARE(window.LeftWidth(), opening::LeftWidth());
     QCOMPARE(window.form1.State().DragX, 21);
 
     window.ReleaseBar(0);

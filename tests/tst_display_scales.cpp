@@ -35,7 +35,7 @@ qreal Scale()
 // the place must be right to within a device pixel, which at scale 1 and above means exactly.
 bool ClientAtItsPlace(const LiveWindow& window)
 {
-    const QPoint off = window.Client()->mapToGlobal(QPoint(0, 0)) - OpeningClientPlace;
+    const QPoint off = window.Client()->mapToGlobal(QPoint(0, 0)) - OpeningClientPlace();
     return std::abs(off.x()) * Scale() < 1 && std::abs(off.y()) * Scale() < 1;
 }
 
@@ -62,13 +62,13 @@ void LayoutRows()
     QTest::addColumn<QSize>("client");
     QTest::addColumn<int>("moveBy");
     QTest::addColumn<int>("width");
-    QTest::newRow("as opened") << OpeningClientSize << 0 << 165;
+    QTest::newRow("as opened") << OpeningClientSize() << 0 << 165;
     QTest::newRow("resized to an odd width") << QSize(641, 480) << 0 << 165;
-    QTest::newRow("dropped at an odd width") << OpeningClientSize << 8 << 173;
-    QTest::newRow("dropped at an even width") << OpeningClientSize << -39 << 126;
-    QTest::newRow("dropped at the left margin") << OpeningClientSize << -105 << 60;
-    QTest::newRow("dropped at 267") << OpeningClientSize << 102 << 267;
-    QTest::newRow("dropped past the right margin") << OpeningClientSize << 200 << 318;
+    QTest::newRow("dropped at an odd width") << OpeningClientSize() << 8 << 173;
+    QTest::newRow("dropped at an even width") << OpeningClientSize() << -39 << 126;
+    QTest::newRow("dropped at the left margin") << OpeningClientSize() << -105 << 60;
+    QTest::newRow("dropped at 267") << OpeningClientSize() << 102 << 267;
+    QTest::newRow("dropped past the right margin") << OpeningClientSize() << 200 << 318;
 }
 
 // A colour of its own behind the panes, so that a gap between them shows.

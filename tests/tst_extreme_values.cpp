@@ -85,26 +85,27 @@ void ExtremeValuesTest::layoutAtRangeEdges_data()
         << 378.f << 32790.f << 165.f << Fields(168, 165, 209, 32767) << Rect{0, 1, 165, 32767} << Rect{165, 1, 3, 32767}
         << Rect{168, 1, 210, 32767};
     QTest::newRow("pane height -32768 is stored, nothing moves")
-        << 378.f << -32745.f << 165.f << Fields(168, 165, 209, -32768) << LeftAtOpening << BarAtOpening
-        << RightAtOpening;
+        << 378.f << -32745.f << 165.f << Fields(168, 165, 209, -32768) << LeftAtOpening() << BarAtOpening()
+        << RightAtOpening();
     QTest::newRow("pane height -32768.5 rounds to even -32768 and is stored")
-        << 378.f << -32745.5f << 165.f << Fields(168, 165, 209, -32768) << LeftAtOpening << BarAtOpening
-        << RightAtOpening;
+        << 378.f << -32745.5f << 165.f << Fields(168, 165, 209, -32768) << LeftAtOpening() << BarAtOpening()
+        << RightAtOpening();
     QTest::newRow("pane height -32769.5 rounds to -32770 and fails")
-        << 378.f << -32746.5f << 165.f << FieldsAtOpening << LeftAtOpening << BarAtOpening << RightAtOpening;
+        << 378.f << -32746.5f << 165.f << FieldsAtOpening() << LeftAtOpening() << BarAtOpening() << RightAtOpening();
     QTest::newRow("client a billion pixels each way: size fields kept")
-        << 1e9f << 1e9f << 165.f << FieldsAtOpening << LeftAtOpening << BarAtOpening << RightAtOpening;
+        << 1e9f << 1e9f << 165.f << FieldsAtOpening() << LeftAtOpening() << BarAtOpening() << RightAtOpening();
     QTest::newRow("client of the largest float each way: size fields kept")
-        << LargestFloat << LargestFloat << 165.f << FieldsAtOpening << LeftAtOpening << BarAtOpening << RightAtOpening;
+        << LargestFloat << LargestFloat << 165.f << FieldsAtOpening() << LeftAtOpening() << BarAtOpening()
+        << RightAtOpening();
 
     QTest::newRow("left width 32767: the right list's edge overflows, it stays")
         << 378.f << 397.f << 32767.f << Fields(168, 32767, 209, 374) << Rect{0, 1, 32767, 374} << Rect{32767, 1, 3, 374}
-        << RightAtOpening;
+        << RightAtOpening();
     QTest::newRow("left width 32767.5 rounds to 32768: the left list goes back to 165")
-        << 378.f << 397.f << 32767.5f << FieldsAtOpening << LeftAtOpening << BarAtOpening << RightAtOpening;
+        << 378.f << 397.f << 32767.5f << FieldsAtOpening() << LeftAtOpening() << BarAtOpening() << RightAtOpening();
     QTest::newRow("left width 32764: right list's edge 32767, its width negative and refused")
         << 378.f << 397.f << 32764.f << Fields(32767, 32764, -32390, 374) << Rect{0, 1, 32764, 374}
-        << Rect{32764, 1, 3, 374} << RightAtOpening;
+        << Rect{32764, 1, 3, 374} << RightAtOpening();
     QTest::newRow("left width -32768: stored, the left list's move refused")
         << 378.f << 397.f << -32768.f << Fields(-32765, -32768, 209, 374) << Rect{0, 1, -32768, 374}
         << Rect{-32768, 1, 3, 374} << Rect{-32765, 1, 210, 374};
@@ -113,9 +114,10 @@ void ExtremeValuesTest::layoutAtRangeEdges_data()
         << Rect{-32768.5f, 1, 3, 374} << Rect{-32766, 1, 210, 374};
 
     QTest::newRow("right width 32767: adding its one back overflows, the right list stays")
-        << 32936.f << 397.f << 165.f << Fields(168, 165, 32767, 374) << LeftAtOpening << BarAtOpening << RightAtOpening;
+        << 32936.f << 397.f << 165.f << Fields(168, 165, 32767, 374) << LeftAtOpening() << BarAtOpening()
+        << RightAtOpening();
     QTest::newRow("right width 32766: the right list gets 32767")
-        << 32935.f << 397.f << 165.f << Fields(168, 165, 32766, 374) << LeftAtOpening << BarAtOpening
+        << 32935.f << 397.f << 165.f << Fields(168, 165, 32766, 374) << LeftAtOpening() << BarAtOpening()
         << Rect{168, 1, 32767, 374};
 }
 
@@ -142,15 +144,15 @@ void ExtremeValuesTest::dragWithOutOfRangePointer_data()
          {std::pair{"3e9", 3e9f}, std::pair{"-3e9", -3e9f}, std::pair{"2147483647.5, 2^31 as a float", 2147483647.5f},
           std::pair{"infinity", Infinity}, std::pair{"-infinity", -Infinity}, std::pair{"NaN", NaN}}) {
         QTest::addRow("left press at %s is ignored", name)
-            << Events{Press(Left, x)} << NoDrag << BarAtOpening << LeftAtOpening << untouched;
+            << Events{Press(Left, x)} << NoDrag << BarAtOpening() << LeftAtOpening() << untouched;
         QTest::addRow("move at %s during a drag is ignored", name)
-            << Events{Press(Left, 10), MoveTo(x)} << 10 << BarAtOpening << LeftAtOpening << Grey;
+            << Events{Press(Left, 10), MoveTo(x)} << 10 << BarAtOpening() << LeftAtOpening() << Grey;
     }
     QTest::newRow("left press at -2147483647.5, -2^31 as a float, starts a drag")
-        << Events{Press(Left, -2147483647.5f)} << std::numeric_limits<std::int32_t>::min() << BarAtOpening
-        << LeftAtOpening << Grey;
+        << Events{Press(Left, -2147483647.5f)} << std::numeric_limits<std::int32_t>::min() << BarAtOpening()
+        << LeftAtOpening() << Grey;
     QTest::newRow("left press at the largest float below 2^31 starts a drag")
-        << Events{Press(Left, LargestBelow2To31)} << 2147483520 << BarAtOpening << LeftAtOpening << Grey;
+        << Events{Press(Left, LargestBelow2To31)} << 2147483520 << BarAtOpening() << LeftAtOpening() << Grey;
 
     QTest::newRow("release at 3e9 drops at the upper margin")
         << Events{Press(Left, 10), Release(3e9f)} << NoDrag << at(318).first << at(318).second << ButtonFace;
@@ -173,7 +175,7 @@ void ExtremeValuesTest::dragWithOutOfRangePointer_data()
         << Events{Press(Left, 10), MoveTo(LargestBelow2To31), MoveTo(-LargestBelow2To31), Release(-LargestBelow2To31)}
         << NoDrag << at(128).first << at(128).second << ButtonFace;
     QTest::newRow("drop in a client wider than 16 bits: the left list keeps its last width")
-        << Events{Resize(70000, 397), Press(Left, 10), Release(3e9f)} << NoDrag << BarAtOpening << LeftAtOpening
+        << Events{Resize(70000, 397), Press(Left, 10), Release(3e9f)} << NoDrag << BarAtOpening() << LeftAtOpening()
         << ButtonFace;
     // A client too low for the panes, then too high for the field: the layout keeps the
     // negative pane height and moves nothing, so a far drop leaves the bar far out, and a

@@ -118,8 +118,8 @@ void Form1WindowTest::opensLaidOutAtDesignSize()
 
     QCOMPARE(window.Window()->windowTitle(), QStringLiteral("Form1"));
     QCOMPARE(window.Window()->objectName(), QStringLiteral("Form1"));
-    QCOMPARE(window.Client()->size(), OpeningClientSize);
-    QCOMPARE(window.Client()->mapToGlobal(QPoint(0, 0)), OpeningClientPlace);
+    QCOMPARE(window.Client()->size(), OpeningClientSize());
+    QCOMPARE(window.Client()->mapToGlobal(QPoint(0, 0)), OpeningClientPlace());
     const Layout expected = LaidOut();
     QCOMPARE(window.LeftList()->geometry(), expected.leftList);
     QCOMPARE(window.Bar()->geometry(), expected.bar);
@@ -133,8 +133,8 @@ void Form1WindowTest::stripDockedThroughResizes_data()
     QTest::addColumn<QSize>("client");
     QTest::newRow("wider and higher") << QSize(640, 480);
     QTest::newRow("narrower than the left list") << QSize(120, 300);
-    QTest::newRow("lower than the strip") << QSize(opening::ClientWidth, 15);
-    QTest::newRow("back to the design size") << OpeningClientSize;
+    QTest::newRow("lower than the strip") << QSize(opening::ClientWidth(), 15);
+    QTest::newRow("back to the design size") << OpeningClientSize();
 }
 
 void Form1WindowTest::stripDockedThroughResizes()
@@ -167,7 +167,7 @@ void Form1WindowTest::listsShowAtHeightsBetweenWholeRows()
     const int rowHeight = left->sizeHintForRow(0);
     QVERIFY(rowHeight > 1);
     const int height = 10 * rowHeight + rowHeight / 2;
-    window.ResizeClient(QSize(opening::ClientWidth, height + opening::StripHeight + 2));
+    window.ResizeClient(QSize(opening::ClientWidth(), height + opening::StripHeight() + 2));
     WAIT_COMPARE(window.LeftList()->height(), height);
     QCOMPARE(window.RightList()->height(), height);
 }
@@ -242,7 +242,7 @@ void Form1WindowTest::dragMovesOnlyTheBarUntilTheDrop()
 
     // The pointer's X, as the bar receives it, is measured from the bar's edge as last set.
     on.Move(QPoint(41, LiveWindow::Grab.y())); // 206 in the client
-    WAIT_COMPARE(window.Bar()->geometry(), LaidOut(OpeningClientSize, 206).bar);
+    WAIT_COMPARE(window.Bar()->geometry(), LaidOut(OpeningClientSize(), 206).bar);
     on.Move(QPoint(-100, LiveWindow::Grab.y())); // 106 in the client
     WAIT_COMPARE(window.Bar()->x(), 106);
     QCOMPARE(window.LeftList()->geometry(), left);
@@ -251,7 +251,7 @@ void Form1WindowTest::dragMovesOnlyTheBarUntilTheDrop()
 
     on.Release(QPoint(20, LiveWindow::Grab.y())); // 126 in the client
     WAIT_COMPARE(window.form1.State().DragX, ui::NoDrag);
-    const Layout dropped = LaidOut(OpeningClientSize, 126);
+    const Layout dropped = LaidOut(OpeningClientSize(), 126);
     QCOMPARE(window.LeftList()->geometry(), dropped.leftList);
     QCOMPARE(window.Bar()->geometry(), dropped.bar);
     QCOMPARE(window.RightList()->geometry(), dropped.rightList);
@@ -314,7 +314,7 @@ void Form1WindowTest::closingTheWindowEndsLikeExit()
     QVERIFY(window.Window()->close());
     QVERIFY(window.form.IsUnloaded());
     window.MovePointerOnBar(30);
-    QCOMPARE(window.Bar()->x(), opening::LeftWidth);
+    QCOMPARE(window.Bar()->x(), opening::LeftWidth());
 }
 
 QTEST_MAIN(Form1WindowTest)

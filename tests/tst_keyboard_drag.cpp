@@ -130,7 +130,7 @@ void KeyboardDragTest::eachKeyIsPressMoveRelease()
     QFETCH(KeyStep, step);
     QFETCH(float, x);
     fake::Form form;
-    form.Named(ui::Splitter).Place({165.25f, 1, 3, fake::BarAtOpening.height});
+    form.Named(ui::Splitter).Place({165.25f, 1, 3, fake::BarAtOpening().height});
     EventLog log;
     forms::KeyboardDrag keys(form, ui::Splitter);
 

@@ -46,7 +46,7 @@ void PlatformWindowTest::opensWithDesignClientArea()
     LiveWindow window;
     window.Open();
     QWidget* client = window.Client();
-    QCOMPARE(client->size(), OpeningClientSize);
+    QCOMPARE(client->size(), OpeningClientSize());
     const Layout expected = LaidOut();
     QCOMPARE(window.form1.State(), expected.fields);
     QCOMPARE(window.LeftList()->geometry(), expected.leftList);
@@ -54,9 +54,9 @@ void PlatformWindowTest::opensWithDesignClientArea()
     QCOMPARE(window.RightList()->geometry(), expected.rightList);
     QCOMPARE(window.Strip()->geometry(), expected.strip);
     // What the platform was given: the window's own surface, menu bar above the client area.
-    QCOMPARE(window.Window()->windowHandle()->size(), OpeningClientSize + QSize(0, client->y()));
+    QCOMPARE(window.Window()->windowHandle()->size(), OpeningClientSize() + QSize(0, client->y()));
     if (PlatformPlacesWindows())
-        QCOMPARE(client->mapToGlobal(QPoint(0, 0)), OpeningClientPlace);
+        QCOMPARE(client->mapToGlobal(QPoint(0, 0)), OpeningClientPlace());
     else
         qInfo("the compositor placed the window; its client area is at %d,%d", client->mapToGlobal(QPoint()).x(),
               client->mapToGlobal(QPoint()).y());
@@ -69,9 +69,9 @@ void PlatformWindowTest::dragAndDrop()
     window.PressBar();
     window.MovePointerOnBar(-39);
     WAIT_COMPARE(window.Bar()->x(), 126);
-    QCOMPARE(window.LeftList()->width(), opening::LeftWidth);
+    QCOMPARE(window.LeftList()->width(), opening::LeftWidth());
     window.ReleaseBar(0);
-    const Layout dropped = LaidOut(OpeningClientSize, 126);
+    const Layout dropped = LaidOut(OpeningClientSize(), 126);
     QCOMPARE(window.form1.State(), dropped.fields);
     QCOMPARE(window.LeftList()->geometry(), dropped.leftList);
     QCOMPARE(window.RightList()->geometry(), dropped.rightList);

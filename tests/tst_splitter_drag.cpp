@@ -32,7 +32,7 @@ MouseArgs Args(std::int16_t button, float x, std::int16_t shift = 0, float y = 0
 // The window laid out as it opens, bar at 165, left list 165 wide, or at another client width;
 // the bar in a colour of its own until a handler sets one.
 struct Window : fake::Window {
-    explicit Window(float clientWidth = fake::ClientWidthAtOpening) : fake::Window(clientWidth)
+    explicit Window(float clientWidth = fake::ClientWidthAtOpening()) : fake::Window(clientWidth)
     {
         Bar().backColour = Untouched;
     }
@@ -200,9 +200,9 @@ void SplitterDragTest::barStaysBehindPointerWhenSkipped()
 void SplitterDragTest::clickSnapsLeftPaneAfterNarrowing()
 {
     Window window;
-    window.form.SetClientSize(200, fake::ClientHeightAtOpening);
+    window.form.SetClientSize(200, fake::ClientHeightAtOpening());
     window.form1.Resize();
-    QCOMPARE(window.LeftWidth(), fake::LeftAtOpening.width); // the layout keeps the width
+    QCOMPARE(window.LeftWidth(), fake::LeftAtOpening().width); // the layout keeps the width
 
     window.Press(Args(Left, 1));
     window.Release(Args(Left, 1));
@@ -240,10 +240,10 @@ void SplitterDragTest::barFollowsAtPresentClientHeight()
 {
     Window window;
     window.Press(Args(Left, 1, 0, 50));
-    window.form.SetClientSize(fake::ClientWidthAtOpening, 300); // no layout yet
+    window.form.SetClientSize(fake::ClientWidthAtOpening(), 300); // no layout yet
     window.MoveTo(Args(Left, 10, 0, -900));
     QCOMPARE(window.Bar().Geometry(), (fake::Rect{175, 1, 3, 277}));
-    QCOMPARE(window.LeftList().Geometry().height, fake::LeftAtOpening.height);
+    QCOMPARE(window.LeftList().Geometry().height, fake::LeftAtOpening().height);
 }
 
 // A client lower than the strip gives the bar a negative height: the bar stays, the drag goes
@@ -252,15 +252,15 @@ void SplitterDragTest::refusedBarMoveStillEndsTheDrag()
 {
     Window window;
     window.Press(Args(Left, 1));
-    window.form.SetClientSize(fake::ClientWidthAtOpening, 10);
+    window.form.SetClientSize(fake::ClientWidthAtOpening(), 10);
     window.MoveTo(Args(Left, 30));
-    QCOMPARE(window.BarLeft(), fake::BarAtOpening.left);
+    QCOMPARE(window.BarLeft(), fake::BarAtOpening().left);
     QCOMPARE(window.DragX(), 30);
 
     window.Release(Args(Left, 50));
     QCOMPARE(window.DragX(), NoDrag);
     QCOMPARE(window.Bar().backColour, ui::RestColour);
-    QCOMPARE(window.LeftWidth(), fake::LeftAtOpening.width);
+    QCOMPARE(window.LeftWidth(), fake::LeftAtOpening().width);
 }
 
 void SplitterDragTest::toolkitCallsPerMove()

@@ -18,10 +18,19 @@ using opening::PaneHeight;
 using opening::PaneTop;
 using ui::BarWidth;
 // The left list's width as the window first shows.
-const int FirstLeftWidth = opening::LeftWidth;
+int FirstLeftWidth()
+{
+    return opening::LeftWidth();
+}
 // Where the pointer presses the bar: one pixel right of its left edge, halfway down.
-const int GrabX = FirstLeftWidth + 1;
-const int GrabY = PaneTop + PaneHeight / 2;
+int GrabX()
+{
+    return FirstLeftWidth() + 1;
+}
+int GrabY()
+{
+    return PaneTop + PaneHeight() / 2;
+}
 // Bar positions that the pointer reaches off the window are not looked at.
 constexpr int OffWindow = -1000;
 
@@ -51,11 +60,11 @@ void Resized(const QImage& source, int from, int width, QImage& target, int to, 
 QImage LaidOut(const QImage& firstShow, int width, int leftWidth, QRgb bar)
 {
     QImage image(width, firstShow.height(), QImage::Format_RGB32);
-    const int paneBottom = PaneTop + PaneHeight - 1;
+    const int paneBottom = PaneTop + PaneHeight() - 1;
     Resized(firstShow, 0, firstShow.width(), image, 0, width, 0, PaneTop - 1);
     Resized(firstShow, 0, firstShow.width(), image, 0, width, paneBottom + 1, firstShow.height() - 1);
-    Resized(firstShow, 0, FirstLeftWidth, image, 0, leftWidth, PaneTop, paneBottom);
-    const int rightLeft = FirstLeftWidth + BarWidth;
+    Resized(firstShow, 0, FirstLeftWidth(), image, 0, leftWidth, PaneTop, paneBottom);
+    const int rightLeft = FirstLeftWidth() + BarWidth;
     Resized(firstShow, rightLeft, firstShow.width() - rightLeft, image, leftWidth + BarWidth,
             width - leftWidth - BarWidth, PaneTop, paneBottom);
     for (int y = PaneTop; y <= paneBottom; ++y)
@@ -70,8 +79,8 @@ QImage Dragging(const QImage& firstShow, int barLeft)
 {
     QImage image = firstShow;
     const QRgb background = firstShow.pixel(0, 0);
-    for (int y = PaneTop; y < PaneTop + PaneHeight; ++y) {
-        for (int x = FirstLeftWidth; x < FirstLeftWidth + BarWidth; ++x)
+    for (int y = PaneTop; y < PaneTop + PaneHeight(); ++y) {
+        for (int x = FirstLeftWidth(); x < FirstLeftWidth() + BarWidth; ++x)
             image.setPixel(x, y, background);
         for (int x = barLeft; x < barLeft + BarWidth; ++x)
             image.setPixel(x, y, MidGrey);
@@ -131,14 +140,14 @@ QString EndToEndDragTest::OpenAndPressOnBar(Program& program)
 {
     if (QString wrong = Open(program); !wrong.isEmpty())
         return wrong;
-    if (!display_.MovePointer(ClientRect.x() + GrabX, ClientRect.y() + GrabY) || !display_.Press())
+    if (!display_.MovePointer(ClientRect().x() + GrabX(), ClientRect().y() + GrabY()) || !display_.Press())
         return QStringLiteral("xdotool could not press on the bar");
-    return ClientShows(Dragging(program.FirstShow(), FirstLeftWidth), QStringLiteral("pressed"));
+    return ClientShows(Dragging(program.FirstShow(), FirstLeftWidth()), QStringLiteral("pressed"));
 }
 
 QString EndToEndDragTest::ClientShows(const QImage& expected, const QString& what)
 {
-    return WaitForScreen(display_, QRect(ClientRect.topLeft(), expected.size()), expected, what);
+    return WaitForScreen(display_, QRect(ClientRect().topLeft(), expected.size()), expected, what);
 }
 
 void EndToEndDragTest::dragAndDrop_data()
@@ -152,20 +161,20 @@ void EndToEndDragTest::dragAndDrop_data()
     QTest::addColumn<int>("leftWidth");
 
     QTest::newRow("rightwards over the right list")
-        << QList<int>{175, 190, 210, 240, 300} << QList<int>{175, 190, 210, 240, 300} << GrabY << 300;
+        << QList<int>{175, 190, 210, 240, 300} << QList<int>{175, 190, 210, 240, 300} << GrabY() << 300;
     QTest::newRow("leftwards over the left list")
-        << QList<int>{160, 150, 135, 110, 80} << QList<int>{160, 150, 135, 110, 80} << GrabY << 80;
+        << QList<int>{160, 150, 135, 110, 80} << QList<int>{160, 150, 135, 110, 80} << GrabY() << 80;
     QTest::newRow("pointer below the window") << QList<int>{200, 230} << QList<int>{200, 230} << 430 << 230;
     QTest::newRow("pointer above the window") << QList<int>{140, 100} << QList<int>{140, 100} << -60 << 100;
     // Pressed at X 1, moved by 5 (stored), then by 5 again: the bar stays 5 pixels behind the
     // pointer, and the release there, at the same X, drops it where it stands.
-    QTest::newRow("equal steps leave the bar behind") << QList<int>{170, 175} << QList<int>{170, 170} << GrabY << 170;
-    QTest::newRow("into the right margin") << QList<int>{250, 330} << QList<int>{250, 330} << GrabY << 318;
-    QTest::newRow("into the left margin") << QList<int>{100, 45} << QList<int>{100, 45} << GrabY << 60;
+    QTest::newRow("equal steps leave the bar behind") << QList<int>{170, 175} << QList<int>{170, 170} << GrabY() << 170;
+    QTest::newRow("into the right margin") << QList<int>{250, 330} << QList<int>{250, 330} << GrabY() << 318;
+    QTest::newRow("into the left margin") << QList<int>{100, 45} << QList<int>{100, 45} << GrabY() << 60;
     QTest::newRow("beyond the right edge")
-        << QList<int>{200, 260, 330, 420, 482} << QList<int>{200, 260, 330, OffWindow, OffWindow} << GrabY << 318;
+        << QList<int>{200, 260, 330, 420, 482} << QList<int>{200, 260, 330, OffWindow, OffWindow} << GrabY() << 318;
     QTest::newRow("beyond the left edge")
-        << QList<int>{150, 100, 40, -30, -58} << QList<int>{150, 100, 40, OffWindow, OffWindow} << GrabY << 60;
+        << QList<int>{150, 100, 40, -30, -58} << QList<int>{150, 100, 40, OffWindow, OffWindow} << GrabY() << 60;
 }
 
 void EndToEndDragTest::dragAndDrop()
@@ -181,14 +190,14 @@ void EndToEndDragTest::dragAndDrop()
     const QImage& firstShow = program.FirstShow();
 
     for (qsizetype step = 0; step < path.size(); ++step) {
-        QVERIFY(display_.MovePointer(ClientRect.x() + path[step], ClientRect.y() + pointerY));
+        QVERIFY(display_.MovePointer(ClientRect().x() + path[step], ClientRect().y() + pointerY));
         if (barAt[step] != OffWindow)
             VERIFY_NOTHING_WRONG(
                 ClientShows(Dragging(firstShow, barAt[step]), QStringLiteral("dragged-to-%1").arg(path[step])));
     }
 
     QVERIFY(display_.Release());
-    VERIFY_NOTHING_WRONG(ClientShows(LaidOut(firstShow, ClientRect.width(), leftWidth, ButtonFace()),
+    VERIFY_NOTHING_WRONG(ClientShows(LaidOut(firstShow, ClientRect().width(), leftWidth, ButtonFace()),
                                      QStringLiteral("dropped-at-%1").arg(path.last())));
 }
 
@@ -197,7 +206,7 @@ void EndToEndDragTest::clickAfterResize_data()
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("leftWidth");
     QTest::newRow("narrowed past the bar's place: snaps to the width less 60") << 200 << 140;
-    QTest::newRow("widened: the left list keeps its width") << 560 << FirstLeftWidth;
+    QTest::newRow("widened: the left list keeps its width") << 560 << FirstLeftWidth();
 }
 
 // Resizing keeps the left list's width and gives the right list the rest. A click on the bar,
@@ -217,11 +226,11 @@ void EndToEndDragTest::clickAfterResize()
                                                  QString::number(frame.height())})
                 .ok);
     VERIFY_NOTHING_WRONG(
-        ClientShows(LaidOut(firstShow, width, FirstLeftWidth, ButtonFace()), QStringLiteral("resized")));
+        ClientShows(LaidOut(firstShow, width, FirstLeftWidth(), ButtonFace()), QStringLiteral("resized")));
 
-    QVERIFY(display_.MovePointer(ClientRect.x() + GrabX, ClientRect.y() + GrabY));
+    QVERIFY(display_.MovePointer(ClientRect().x() + GrabX(), ClientRect().y() + GrabY()));
     QVERIFY(display_.Press());
-    VERIFY_NOTHING_WRONG(ClientShows(LaidOut(firstShow, width, FirstLeftWidth, MidGrey), QStringLiteral("pressed")));
+    VERIFY_NOTHING_WRONG(ClientShows(LaidOut(firstShow, width, FirstLeftWidth(), MidGrey), QStringLiteral("pressed")));
     QVERIFY(display_.Release());
     VERIFY_NOTHING_WRONG(ClientShows(LaidOut(firstShow, width, leftWidth, ButtonFace()), QStringLiteral("clicked")));
 }
@@ -246,13 +255,13 @@ void EndToEndDragTest::dragWithKeyHeld()
     const QImage& firstShow = program.FirstShow();
     QVERIFY(display_.Run(QStringLiteral("xdotool"), {QStringLiteral("keydown"), key}).ok);
     for (const int x : {180, 192, 215, 150}) {
-        QVERIFY(display_.MovePointer(ClientRect.x() + x, ClientRect.y() + GrabY));
+        QVERIFY(display_.MovePointer(ClientRect().x() + x, ClientRect().y() + GrabY()));
         VERIFY_NOTHING_WRONG(ClientShows(Dragging(firstShow, x), QStringLiteral("%1-held-at-%2").arg(key).arg(x)));
     }
     QVERIFY(display_.Run(QStringLiteral("xdotool"), {QStringLiteral("keyup"), key}).ok);
     QVERIFY(display_.Release());
-    VERIFY_NOTHING_WRONG(
-        ClientShows(LaidOut(firstShow, ClientRect.width(), 150, ButtonFace()), QStringLiteral("%1-dropped").arg(key)));
+    VERIFY_NOTHING_WRONG(ClientShows(LaidOut(firstShow, ClientRect().width(), 150, ButtonFace()),
+                                     QStringLiteral("%1-dropped").arg(key)));
 }
 
 // Another button pressed during a drag drops the bar where it stands; moves after it, with
@@ -263,22 +272,22 @@ void EndToEndDragTest::secondButtonDropsTheBar()
     VERIFY_NOTHING_WRONG(OpenAndPressOnBar(program));
     const QImage& firstShow = program.FirstShow();
     for (const int x : {180, 192}) {
-        QVERIFY(display_.MovePointer(ClientRect.x() + x, ClientRect.y() + GrabY));
+        QVERIFY(display_.MovePointer(ClientRect().x() + x, ClientRect().y() + GrabY()));
         VERIFY_NOTHING_WRONG(ClientShows(Dragging(firstShow, x), QStringLiteral("dragged-to-%1").arg(x)));
     }
     const QStringList right{QStringLiteral("3")};
     QVERIFY(display_.Run(QStringLiteral("xdotool"), QStringList{QStringLiteral("mousedown")} + right).ok);
-    const QImage dropped = LaidOut(firstShow, ClientRect.width(), 192, ButtonFace());
+    const QImage dropped = LaidOut(firstShow, ClientRect().width(), 192, ButtonFace());
     VERIFY_NOTHING_WRONG(ClientShows(dropped, QStringLiteral("right-pressed")));
     for (const int x : {230, 251})
-        QVERIFY(display_.MovePointer(ClientRect.x() + x, ClientRect.y() + GrabY));
+        QVERIFY(display_.MovePointer(ClientRect().x() + x, ClientRect().y() + GrabY()));
     QVERIFY(display_.Run(QStringLiteral("xdotool"), QStringList{QStringLiteral("mouseup")} + right).ok);
     QVERIFY(display_.Release());
     // A press where the bar was dropped finds it there, after the program has had the moves.
-    QVERIFY(display_.MovePointer(ClientRect.x() + 193, ClientRect.y() + GrabY));
+    QVERIFY(display_.MovePointer(ClientRect().x() + 193, ClientRect().y() + GrabY()));
     QVERIFY(display_.Press());
     VERIFY_NOTHING_WRONG(
-        ClientShows(LaidOut(firstShow, ClientRect.width(), 192, MidGrey), QStringLiteral("pressed-again")));
+        ClientShows(LaidOut(firstShow, ClientRect().width(), 192, MidGrey), QStringLiteral("pressed-again")));
     QVERIFY(display_.Release());
 }
 

@@ -25,7 +25,7 @@ QRgb ButtonFace()
 // to the client area.
 std::optional<QPoint> ExitItem(const VirtualDisplay& display, const QRect& window)
 {
-    const QRect menuBar(window.x(), window.y(), window.width(), ClientRect.y() - window.y());
+    const QRect menuBar(window.x(), window.y(), window.width(), ClientRect().y() - window.y());
     const QImage band = display.Grab(menuBar);
     QRect text;
     for (int y = 0; y < band.height(); ++y)
@@ -102,12 +102,12 @@ void EndToEndWindowTest::opensAtItsPlace()
 
     // The X window holds the menu bar and the client area: same left edge, width and bottom.
     const QRect geometry = WindowGeometry(display_, program.Window());
-    QCOMPARE(geometry.x(), ClientRect.x());
-    QCOMPARE(geometry.width(), ClientRect.width());
-    QCOMPARE(geometry.bottom(), ClientRect.bottom());
-    QVERIFY2(geometry.top() < ClientRect.top(), "no room for the menu bar above the client area");
+    QCOMPARE(geometry.x(), ClientRect().x());
+    QCOMPARE(geometry.width(), ClientRect().width());
+    QCOMPARE(geometry.bottom(), ClientRect().bottom());
+    QVERIFY2(geometry.top() < ClientRect().top(), "no room for the menu bar above the client area");
     // Where the client area starts is seen in its pixels: the free row 0 above the lists.
-    VERIFY_NOTHING_WRONG(CheckFirstShowLayout(display_.Grab(ClientRect), ButtonFace()));
+    VERIFY_NOTHING_WRONG(CheckFirstShowLayout(display_.Grab(ClientRect()), ButtonFace()));
 }
 
 void EndToEndWindowTest::argumentsChangeNothing_data()
@@ -170,9 +170,9 @@ void EndToEndWindowTest::leaves()
     case Leave::AltE: QVERIFY(display_.Key(QStringLiteral("alt+e"))); break;
     case Leave::AltEDuringDrag: {
         // The left button goes down on the bar and stays down.
-        QVERIFY(display_.MovePointer(ClientRect.x() + opening::LeftWidth + 1, ClientRect.y() + 150));
+        QVERIFY(display_.MovePointer(ClientRect().x() + opening::LeftWidth() + 1, ClientRect().y() + 150));
         QVERIFY(display_.Press());
-        const QRect bar(ClientRect.x() + opening::LeftWidth, ClientRect.y() + 150, ui::BarWidth, 1);
+        const QRect bar(ClientRect().x() + opening::LeftWidth(), ClientRect().y() + 150, ui::BarWidth, 1);
         QImage grey(bar.size(), QImage::Format_RGB32);
         grey.fill(qRgb(128, 128, 128));
         VERIFY_NOTHING_WRONG(WaitForScreen(display_, bar, grey, QStringLiteral("drag-started")));

@@ -291,14 +291,14 @@ QString Program::WaitForWindow()
     }
     // Painted once the left list's interior shows; the screen under an unpainted window is black.
     const QRgb base = QGuiApplication::palette().color(QPalette::Base).rgb();
-    const QRect interior(ClientRect.x() + 80, ClientRect.y() + 180, 1, 1);
+    const QRect interior(ClientRect().x() + 80, ClientRect().y() + 180, 1, 1);
     if (!Eventually([&] {
             const QImage pixel = display_.Grab(interior);
             return !pixel.isNull() && pixel.pixel(0, 0) == base;
         }))
         return QStringLiteral("the window was never painted at the left list's place");
     window_ = window;
-    firstShow_ = display_.Grab(ClientRect);
+    firstShow_ = display_.Grab(ClientRect());
     return {};
 }
 
@@ -345,13 +345,13 @@ QString WaitForScreen(const VirtualDisplay& display, const QRect& area, const QI
 
 QString CheckFirstShowLayout(const QImage& client, QRgb bar)
 {
-    if (client.size() != ClientRect.size())
+    if (client.size() != ClientRect().size())
         return QStringLiteral("the client area could not be read");
     const QRgb base = QGuiApplication::palette().color(QPalette::Base).rgb();
     const QRgb background = client.pixel(0, 0);
     const int width = client.width();
-    const int paneBottom = opening::PaneTop + opening::PaneHeight - 1;
-    const int stripTop = client.height() - opening::StripHeight;
+    const int paneBottom = opening::PaneTop + opening::PaneHeight() - 1;
+    const int stripTop = client.height() - opening::StripHeight();
 
     // Maximal runs of the list's interior colour along one row, as "first-last" pairs.
     const auto interiorRuns = [&](int y) {
@@ -374,7 +374,7 @@ QString CheckFirstShowLayout(const QImage& client, QRgb bar)
     };
 
     for (int y = opening::PaneTop; y <= paneBottom; ++y)
-        for (int x = opening::LeftWidth; x < opening::LeftWidth + ui::BarWidth; ++x)
+        for (int x = opening::LeftWidth(); x < opening::LeftWidth() + ui::BarWidth; ++x)
             if (client.pixel(x, y) != bar)
                 return QStringLiteral("the bar is %1 at (%2, %3), expected %4")
                     .arg(Hex(client.pixel(x, y)))
@@ -382,10 +382,10 @@ QString CheckFirstShowLayout(const QImage& client, QRgb bar)
                     .arg(y)
                     .arg(Hex(bar));
     // Inside each list a frame of one pixel around the interior.
-    const int middle = opening::PaneTop + opening::PaneHeight / 2;
+    const int middle = opening::PaneTop + opening::PaneHeight() / 2;
     const QString expectedRuns = QStringLiteral("1-%1 %2-%3")
-                                     .arg(opening::LeftWidth - 2)
-                                     .arg(opening::LeftWidth + ui::BarWidth + 1)
+                                     .arg(opening::LeftWidth() - 2)
+                                     .arg(opening::LeftWidth() + ui::BarWidth + 1)
                                      .arg(width - 2);
     if (interiorRuns(middle) != expectedRuns)
         return QStringLiteral("row %1 shows the lists' interiors at %2, expected %3")
@@ -402,7 +402,7 @@ QString CheckFirstShowLayout(const QImage& client, QRgb bar)
         return QStringLiteral("%1-%2").arg(first).arg(last);
     };
     const QString expectedRows = QStringLiteral("%1-%2").arg(opening::PaneTop + 1).arg(paneBottom - 1);
-    for (const int x : {opening::LeftWidth / 2, (opening::LeftWidth + width) / 2})
+    for (const int x : {opening::LeftWidth() / 2, (opening::LeftWidth() + width) / 2})
         if (interiorRows(x) != expectedRows)
             return QStringLiteral("column %1 shows a list's interior on rows %2, expected %3")
                 .arg(x)

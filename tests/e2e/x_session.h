@@ -19,7 +19,10 @@ struct xcb_connection_t;
 namespace e2e {
 
 // Where the program's client area stands on the screen.
-inline const QRect ClientRect{opening::ClientX, opening::ClientY, opening::ClientWidth, opening::ClientHeight};
+inline QRect ClientRect()
+{
+    return {opening::ClientX(), opening::ClientY(), opening::ClientWidth(), opening::ClientHeight()};
+}
 
 // Generous on purpose: a loaded machine or a sanitizer build starts and paints slowly.
 inline constexpr int Patience = 60000; // milliseconds
