@@ -6,11 +6,13 @@
 #   scripts/deps.sh build      what building the program, the tests and the benchmarks needs (GCC)
 #   scripts/deps.sh sanitizer  that and Clang, for the sanitizer build
 #   scripts/deps.sh test       that and what running the tests and benchmarks needs
+#   scripts/deps.sh debootstrap  what scripts/test-in-debian.sh needs to make another release
 # Each set holds only what its step needs, so that scripts/test.sh starts compiling early and
 # installs the rest meanwhile; ImageMagick is for the screenshot alone.
 set -euo pipefail
 
 packages=(cmake ninja-build g++ qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core)
+[ "${1:-run}" != debootstrap ] || packages=(debootstrap)
 virtual_display=(xvfb xauth x11-utils)
 case "${1:-run}" in
     run) packages+=("${virtual_display[@]}" imagemagick) ;;

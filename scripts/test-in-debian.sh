@@ -34,10 +34,7 @@ cleanup() {
 trap cleanup EXIT
 
 if [ ! -x "$root/usr/bin/apt-get" ]; then
-    command -v debootstrap >/dev/null || {
-        apt-get update -qq
-        apt-get install -y -qq --no-install-recommends debootstrap >/dev/null
-    }
+    scripts/deps.sh debootstrap
     # The mirror this machine's own packages come from.
     mirror=$(awk '/^URIs:/ { print $2; exit }' /etc/apt/sources.list.d/debian.sources 2>/dev/null || true)
     [ -n "$mirror" ] || mirror=$(awk '/^deb / { print $2; exit }' /etc/apt/sources.list 2>/dev/null || true)
