@@ -78,9 +78,11 @@ public:
     // Places the menu bar along the top and the client area under it.
     void Arrange();
 
+    // The client area's new size reaches the form through this filter on it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 protected:
     void resizeEvent(QResizeEvent*) override { Arrange(); }
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -126,15 +128,6 @@ struct QtForm::Impl {
             handlers->Resize();
     }
 
-    void MenuChosen(std::size_t item)
-    {
-        FormEvents* handlers = Handlers();
-        if (handlers == nullptr || item >= definition.menu.size())
-            return;
-        const MenuItemDefinition& chosen = definition.menu[item];
-        handlers->MenuClick(chosen.name, chosen.index);
-    }
-
     // A control's widget as its definition makes it, at its design place: bare, so that
     // nothing of it can call back into the form.
     std::unique_ptr<QtControl> MakeControl(const ControlDefinition& control)
@@ -160,13 +153,13 @@ FormWindow::FormWindow(QtForm::Impl& form) : form_(form)
 {
     // Each item stands on the bar itself, so choosing it opens no menu.
     menuBar->setNativeMenuBar(false);
-    for (std::size_t i = 0; i < form.definition.menu.size(); ++i)
-        menuBar->addAction(FromView(form.definition.menu[i].caption))->setData(static_cast<qulonglong>(i));
-    connect(menuBar, &QMenuBar::triggered, this,
-            [this](QAction* action) { form_.MenuChosen(static_cast<std::size_t>(action->data().toULongLong())); });
+    for (const MenuItemDefinition& item : form.definition.menu)
+        connect(menuBar->addAction(FromView(item.caption)), &QAction::triggered, this, [this, &item] {
+            if (FormEvents* handlers = form_.Handlers())
+                handlers->MenuClick(item.name, item.index);
+        });
     // Painted in the window's colour by itself, so that the window is never painted under it.
     clientArea->setAutoFillBackground(true);
-    clientArea->installEventFilter(this);
 }
 
 void FormWindow::Arrange()
@@ -201,20 +194,6 @@ QtForm::QtForm(const FormDefinition& definition) : impl_(std::make_unique<Impl>(
     d.window->setObjectName(FromView(definition.name));
     d.window->setWindowTitle(FromView(definition.caption));
     d.window->setWindowIcon(MakeIcon(definition.icon));
-
-    // Every control first, bare: nothing of a widget can call back into the form before the
-    // list is whole. Later siblings are drawn in front, so the front-most control is made last;
-    // Qt's tab order is the order in which they are made.
-    std::vector<std::unique_ptr<QtControl>> backToFront;
-    for (std::size_t i = definition.controls.size(); i-- > 0;)
-        backToFront.push_back(d.MakeControl(definition.controls[i]));
-    d.controls.assign(std::make_move_iterator(backToFront.rbegin()), std::make_move_iterator(backToFront.rend()));
-
-    // Then what reaches the form from a splitter: its value, its mouse events and its keys.
-    for (const auto& control : d.controls)
-        if (const auto& splitter = control->Definition().splitter)
-            control->SplitBeside(static_cast<QtControl&>(ControlNamed(splitter->sizes)));
-
     // The client area at its design place and size; the window's own top-left lies the menu
     // bar's height above it.
     const TwipRect& area = definition.client;
@@ -225,6 +204,22 @@ QtForm::QtForm(const FormDefinition& definition) : impl_(std::make_unique<Impl>(
     const int menuHeight = d.window->menuBar->sizeHint().height();
     d.window->setGeometry(clientLeft, clientTop - menuHeight, clientWidth, clientHeight + menuHeight);
     d.window->Arrange();
+
+    // Every control first, bare: nothing of a widget can call back into the form before the
+    // list is whole. Later siblings are drawn in front, so the front-most control is made last.
+    // Tab follows the order in which they are made, as Qt's tab order does by default; on
+    // activation Qt focuses the first that takes the focus (tst_form1_window checks both).
+    std::vector<std::unique_ptr<QtControl>> backToFront;
+    for (std::size_t i = definition.controls.size(); i-- > 0;)
+        backToFront.push_back(d.MakeControl(definition.controls[i]));
+    d.controls.assign(std::make_move_iterator(backToFront.rbegin()), std::make_move_iterator(backToFront.rend()));
+
+    // Then what reaches the controls from the window, its new sizes, and from a splitter its
+    // value, its mouse events and its keys.
+    d.window->clientArea->installEventFilter(d.window.get());
+    for (const auto& control : d.controls)
+        if (const auto& splitter = control->Definition().splitter)
+            control->MakeSplitter(static_cast<QtControl&>(ControlNamed(splitter->sizes)));
 }
 
 // Nothing reaches the handlers while the window goes: they may be gone already.
@@ -373,7 +368,7 @@ void QtControl::SetBackColour(ColourValue colour)
     }
 }
 
-void QtControl::SplitBeside(QtControl& sized)
+void QtControl::MakeSplitter(QtControl& sized)
 {
     splitter_.emplace(Splitter{sized, KeyboardDrag(form_.form, definition_.name)});
     if (auto* bar = dynamic_cast<PictureBox*>(widget_))

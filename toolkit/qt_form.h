@@ -69,7 +69,7 @@ public:
     int ShownWidth() const;
 
     // Makes this control a splitter over `sized`, once every control of the form exists.
-    void SplitBeside(QtControl& sized);
+    void MakeSplitter(QtControl& sized);
 
     // A splitter's bar hands these on. Moves arrive with no button held too.
     void Mouse(MouseEventKind kind, const QMouseEvent& event);
