@@ -322,8 +322,7 @@ Single QtControl::Height() const
     return height_;
 }
 
-// Each edge on its nearest whole pixel, so that controls that meet in the program's geometry
-// meet on the screen. Qt draws the change once the events already posted have been handled.
+// Qt draws the change once the events already posted have been handled.
 Outcome QtControl::Move(Single left, Single top, Single width, Single height)
 {
     if (!(std::isfinite(left) && std::isfinite(top) && std::isfinite(width) && std::isfinite(height) && width >= 0 &&
@@ -337,6 +336,8 @@ Outcome QtControl::Move(Single left, Single top, Single width, Single height)
     return Outcome::Done;
 }
 
+// Each edge on its nearest whole pixel, so that controls that meet in the program's geometry
+// meet on the screen.
 QRect QtControl::ShownGeometry() const
 {
     const int x0 = ToDisplayPixel(left_);
@@ -409,6 +410,7 @@ int QtControl::MinimumValue() const
 {
     return definition_.splitter->margin;
 }
+// The client area is the bar's parent.
 int QtControl::MaximumValue() const
 {
     return widget_->parentWidget()->width() - definition_.splitter->margin;

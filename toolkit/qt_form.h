@@ -57,6 +57,7 @@ public:
     const ControlDefinition& Definition() const { return definition_; }
     QWidget* Widget() const { return widget_; }
 
+    // Out of line, in qt_form.cpp with the rest of what a drag runs through the toolkit.
     Single Left() const override;
     Single Top() const override;
     Single Width() const override;
@@ -68,13 +69,14 @@ public:
     // The width the widget is shown at, from the geometry set, without asking the widget.
     int ShownWidth() const;
 
-    // Makes this control a splitter over `sized`, once every control of the form exists.
+    // Makes this control a splitter that sizes `sized`, once every control of the form exists.
     void MakeSplitter(QtControl& sized);
 
     // A splitter's bar hands these on. Moves arrive with no button held too.
     void Mouse(MouseEventKind kind, const QMouseEvent& event);
     void Key(DragKey key, KeyStep step);
-    // Its value is the sized control's width as shown; a value set drops the bar there.
+    // Its value is the width the sized control is shown at, within the margins of the client
+    // area; a value set puts the bar's left edge there, as a drop there would.
     int Value() const;
     int MinimumValue() const;
     int MaximumValue() const;
