@@ -1,6 +1,6 @@
 // The form over Qt Widgets: builds the live window from a form definition, keeps each
-// control's geometry, and hands Qt's events to the form's handlers. With the picture box, the
-// only code of the program that touches QWidget.
+// control's geometry, and hands Qt's events to the form's handlers. With the files beside it,
+// the only code of the program that touches QWidget.
 #pragma once
 
 #include "toolkit/form_definition.h"
