@@ -45,7 +45,7 @@ std::string_view MovedByKeys()
 {
     std::string_view found;
     for (const auto& control : ui::Form1Definition().controls)
-        if (control.keyboard != forms::KeyboardMove::None) {
+        if (control.splitter) {
             if (!found.empty())
                 return {};
             found = control.name;

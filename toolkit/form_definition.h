@@ -29,7 +29,6 @@ constexpr int TwipsPerPixel = 15; // at 96 dots per inch
 enum class ControlKind { PictureBox, ListBox };
 enum class Align { None, Bottom };
 enum class BorderStyle { None, FixedSingle };
-enum class MousePointer { Default = 0, Custom = 99 };
 
 // A two-colour cursor drawn as text rows: '#' black, 'o' white, '.' transparent.
 struct CursorPicture {
@@ -78,33 +77,28 @@ inline std::vector<std::uint32_t> ArgbPixels(const IconImage& image)
 // What assistive technology is told a control is, beyond its name.
 enum class AccessibleRole { Default, Separator, StatusBar };
 
-// The value a separator reports: the width of another control, which the separator's drop keeps
-// a margin from either edge of the client area.
-struct AccessibleValueDefinition {
-    std::string_view widthOf = {};
+// A bar that shares the client area's width between the controls beside it. Its mouse events
+// reach the form's handlers, and it moves from the keyboard too: it is a tab stop that the mouse
+// does not focus, whose keys, like a value that assistive technology sets, become whole drags of
+// its mouse handlers (toolkit/keyboard_drag.h). Its value is the width of the control it sizes,
+// which its drops keep `margin` pixels from either edge of the client area, and each drop is
+// announced through the bar with the width it leaves. Over the bar the pointer takes its cursor.
+struct SplitterDefinition {
+    std::string_view sizes;
     int margin = 0;
+    const CursorPicture* cursor = nullptr;
 };
-
-// Whether the toolkit moves a control that the mouse drags from the keyboard too, with the keys of
-// toolkit/keyboard_drag.h.
-enum class KeyboardMove { None, Sideways };
 
 struct ControlDefinition {
     std::string_view name;
     ControlKind kind = ControlKind::PictureBox;
     TwipRect rect;
-    int tabIndex = 0;
     Align align = Align::None;
     BorderStyle border = BorderStyle::FixedSingle;
-    MousePointer pointer = MousePointer::Default;
-    const CursorPicture* mouseIcon = nullptr;
-    bool handlesMouse = false;
-    // A control moved from the keyboard is a tab stop that the mouse does not focus.
-    KeyboardMove keyboard = KeyboardMove::None;
     // What a screen reader says the control is.
     std::string_view accessibleName = {};
     AccessibleRole accessibleRole = AccessibleRole::Default;
-    AccessibleValueDefinition accessibleValue = {};
+    std::optional<SplitterDefinition> splitter = {};
 };
 
 struct MenuItemDefinition {
@@ -120,7 +114,8 @@ struct FormDefinition {
     // The client area: its top-left corner on the screen and its size.
     TwipRect client;
     std::span<const IconImage> icon;
-    // Front to back: the first control lies in front of all the others.
+    // Front to back: the first control lies in front of all the others. They are made back to
+    // front, and Tab takes the focus through them in that order, as Qt does by default.
     std::span<const ControlDefinition> controls;
     std::span<const MenuItemDefinition> menu;
 };

@@ -1,114 +1,110 @@
-// The form's construction from its definition, its operations, and the hand-off of Qt's events to
-// the form's handlers.
+// The form's window and controls as its definition makes them, its operations, and the hand-off
+// of Qt's events to the form's handlers.
 #include "toolkit/qt_form.h"
 
-#include "toolkit/qt_client_area.h"
-#include "toolkit/qt_control.h"
-#include "toolkit/qt_conversions.h"
-#include "toolkit/qt_form_window.h"
 #include "toolkit/qt_frame_style.h"
 #include "toolkit/qt_picture_box.h"
+#include "toolkit/qt_pictures.h"
 
 #include <QAccessible>
+#include <QAction>
+#include <QCloseEvent>
 #include <QListView>
 #include <QMenuBar>
 #include <QMouseEvent>
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 #include <vector>
 
 namespace forms {
 namespace {
+
+// A coordinate shown on the display: the nearest whole pixel, kept far inside Qt's range.
+int ToDisplayPixel(double value)
+{
+    constexpr double DisplayLimit = 1 << 24;
+    return static_cast<int>(std::lround(std::clamp(value, -DisplayLimit, DisplayLimit)));
+}
+
+Single TwipsToPixels(int twips)
+{
+    return static_cast<Single>(twips) / TwipsPerPixel;
+}
 
 QString FromView(std::string_view text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// A control's widget as its definition makes it, at its design place.
-std::unique_ptr<QtControl> MakeControl(const ControlDefinition& control, QWidget& client, FrameStyle& frameStyle)
+// A system colour resolves through the palette of the control it is set on.
+QColor ResolveColour(ColourValue colour, const QPalette& palette)
 {
-    QWidget* widget = nullptr;
-    if (control.kind == ControlKind::ListBox) {
-        widget = new QListView(&client);
-    } else {
-        auto* box = new PictureBox(&client, control.border, control.keyboard, control.accessibleRole);
-        box->SetBackColour(ResolveColour(System(SystemColour::ButtonFace), box->palette()));
-        if (control.pointer == MousePointer::Custom && control.mouseIcon != nullptr)
-            box->SetCursorPicture(*control.mouseIcon);
-        widget = box;
+    if (!colour.IsSystem())
+        return QColor(colour.Red(), colour.Green(), colour.Blue());
+    switch (static_cast<SystemColour>(colour.SystemIndex())) {
+    case SystemColour::WindowText: return palette.color(QPalette::WindowText);
+    case SystemColour::ButtonFace: break;
     }
-    widget->setStyle(&frameStyle);
-    widget->setObjectName(FromView(control.name));
-    widget->setAccessibleName(FromView(control.accessibleName));
-    if (control.keyboard != KeyboardMove::None)
-        widget->setAccessibleDescription(FromView(KeyboardMoveHelp));
-    return std::make_unique<QtControl>(control, widget);
+    return palette.color(QPalette::Button);
+}
+
+std::int16_t ButtonMask(Qt::MouseButtons buttons)
+{
+    return static_cast<std::int16_t>((buttons & Qt::LeftButton ? LeftButton : 0) |
+                                     (buttons & Qt::RightButton ? RightButton : 0) |
+                                     (buttons & Qt::MiddleButton ? MiddleButton : 0));
+}
+
+std::int16_t ShiftState(Qt::KeyboardModifiers modifiers)
+{
+    return static_cast<std::int16_t>((modifiers & Qt::ShiftModifier ? ShiftKey : 0) |
+                                     (modifiers & Qt::ControlModifier ? CtrlKey : 0) |
+                                     (modifiers & Qt::AltModifier ? AltKey : 0));
 }
 
 } // namespace
 
+// The top-level window: the menu bar, whose commands stand directly on the bar, and the
+// client area under it, the parent of the controls.
+class FormWindow final : public QWidget {
+public:
+    explicit FormWindow(QtForm::Impl& form);
+
+    QMenuBar* const menuBar = new QMenuBar(this);
+    QWidget* const clientArea = new QWidget(this);
+
+    // Places the menu bar along the top and the client area under it.
+    void Arrange();
+
+    // The client area's new size reaches the form through this filter on it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+protected:
+    void resizeEvent(QResizeEvent*) override { Arrange(); }
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QtForm::Impl& form_;
+};
+
 struct QtForm::Impl {
-    Impl(const FormDefinition& formDefinition, Form& ownForm) : definition(formDefinition), form(ownForm) {}
+    Impl(QtForm& self, const FormDefinition& formDefinition) : form(self), definition(formDefinition) {}
 
-    // The value a separator reports: another control's width as shown, within the margin from
-    // either edge of the client area that its drop keeps. A value set there moves it as a
-    // drop there would, by the keyboard's path.
-    class SeparatorValue final : public AccessibleValueSource {
-    public:
-        SeparatorValue(Impl& form, const AccessibleValueDefinition& definition, KeyboardDrag* drag)
-            : form_(form), definition_(definition), drag_(drag)
-        {
-        }
-
-        int Current() const override
-        {
-            const QtControl* source = form_.Find(definition_.widthOf);
-            return source != nullptr ? source->ShownWidth() : 0;
-        }
-        int Minimum() const override { return definition_.margin; }
-        int Maximum() const override { return form_.window->Client()->width() - definition_.margin; }
-        void Set(double value) override
-        {
-            if (drag_ != nullptr)
-                form_.MoveLeftEdge(*drag_, value);
-        }
-
-    private:
-        Impl& form_;
-        const AccessibleValueDefinition& definition_;
-        KeyboardDrag* drag_;
-    };
-
+    QtForm& form;
     const FormDefinition& definition;
-    Form& form;
     FormEvents* events = nullptr;
     bool loaded = false;
     bool unloaded = false;
     // Everything the window's widgets use or call back into is declared before the window, so
     // that it is made before the widgets and gone only after them.
-    std::unique_ptr<FrameStyle> frameStyle = std::make_unique<FrameStyle>();
-    std::vector<std::unique_ptr<KeyboardDrag>> keyboardDrags;
-    std::vector<std::unique_ptr<SeparatorValue>> values;
+    FrameStyle frameStyle;
     std::vector<std::unique_ptr<QtControl>> controls; // in definition order, front to back
     std::unique_ptr<FormWindow> window;
 
-    bool Delivering() const { return events != nullptr && loaded && !unloaded; }
-
-    KeyboardDrag* KeyboardDragFor(const ControlDefinition& control)
-    {
-        if (control.keyboard == KeyboardMove::None)
-            return nullptr;
-        return keyboardDrags.emplace_back(std::make_unique<KeyboardDrag>(form, control.name)).get();
-    }
-
-    SeparatorValue* ValueFor(const ControlDefinition& control, KeyboardDrag* keyboardDrag)
-    {
-        if (control.accessibleValue.widthOf.empty())
-            return nullptr;
-        return values.emplace_back(std::make_unique<SeparatorValue>(*this, control.accessibleValue, keyboardDrag))
-            .get();
-    }
+    // The handlers, while the form delivers its events to them.
+    FormEvents* Handlers() const { return loaded && !unloaded ? events : nullptr; }
 
     QtControl* Find(std::string_view name) const
     {
@@ -118,64 +114,75 @@ struct QtForm::Impl {
         return nullptr;
     }
 
+    // The docked controls are held along their edge before the handlers hear of a new size.
     void ClientResized()
     {
-        if (Delivering())
-            events->Resize();
-    }
-
-    void Mouse(const QtControl& control, KeyboardDrag* keyboardDrag, MouseEventKind kind, const QMouseEvent& event)
-    {
-        if (!Delivering())
-            return;
-        // Measured from the edges the program last set, so that Left + X is exactly the
-        // pointer's position in the client area, wherever the pointer is.
-        const QPoint origin = control.Widget()->pos();
-        const QPointF pointer = event.position();
-        MouseArgs args;
-        args.Button = ButtonMask(kind == MouseEventKind::Move ? event.buttons() : Qt::MouseButtons(event.button()));
-        args.Shift = ShiftState(event.modifiers());
-        args.X = static_cast<Single>((origin.x() + pointer.x()) - double{control.Left()});
-        args.Y = static_cast<Single>((origin.y() + pointer.y()) - double{control.Top()});
-        if (keyboardDrag != nullptr)
-            keyboardDrag->Noted(kind, args);
-        events->Mouse(kind, control.Definition().name, args);
-        AnnounceDrops();
-    }
-
-    // After the handler, so that the width announced is the one the drop's layout left.
-    void AnnounceDrops()
-    {
+        const auto clientWidth = static_cast<Single>(window->clientArea->width());
+        const auto clientHeight = static_cast<Single>(window->clientArea->height());
         for (const auto& control : controls)
-            control->AnnounceWrittenWidth();
+            if (control->Definition().align == Align::Bottom) {
+                const Single height = control->Height();
+                (void)control->Move(0, clientHeight - height, clientWidth, height);
+            }
+        if (FormEvents* handlers = Handlers())
+            handlers->Resize();
     }
 
-    void Key(KeyboardDrag& keyboardDrag, DragKey key, KeyStep step)
+    // A control's widget as its definition makes it, at its design place: bare, so that
+    // nothing of it can call back into the form.
+    std::unique_ptr<QtControl> MakeControl(const ControlDefinition& control)
     {
-        if (!Delivering())
-            return;
-        keyboardDrag.Key(*events, key, step);
-        AnnounceDrops();
-    }
-
-    void MoveLeftEdge(KeyboardDrag& keyboardDrag, double left)
-    {
-        if (!Delivering())
-            return;
-        keyboardDrag.MoveLeftEdgeTo(*events, left);
-        AnnounceDrops();
-    }
-
-    void MenuChosen(std::size_t item)
-    {
-        if (!Delivering() || item >= definition.menu.size())
-            return;
-        const MenuItemDefinition& chosen = definition.menu[item];
-        events->MenuClick(chosen.name, chosen.index);
+        QWidget* widget = nullptr;
+        if (control.kind == ControlKind::ListBox) {
+            widget = new QListView(window->clientArea);
+        } else {
+            auto* box = new PictureBox(window->clientArea, control);
+            box->SetBackColour(ResolveColour(System(SystemColour::ButtonFace), box->palette()));
+            widget = box;
+        }
+        widget->setStyle(&frameStyle);
+        widget->setObjectName(FromView(control.name));
+        widget->setAccessibleName(FromView(control.accessibleName));
+        if (control.splitter)
+            widget->setAccessibleDescription(FromView(KeyboardMoveHelp));
+        return std::make_unique<QtControl>(*this, control, widget);
     }
 };
 
-QtForm::QtForm(const FormDefinition& definition) : impl_(std::make_unique<Impl>(definition, *this))
+FormWindow::FormWindow(QtForm::Impl& form) : form_(form)
+{
+    // Each item stands on the bar itself, so choosing it opens no menu.
+    menuBar->setNativeMenuBar(false);
+    for (const MenuItemDefinition& item : form.definition.menu)
+        connect(menuBar->addAction(FromView(item.caption)), &QAction::triggered, this, [this, &item] {
+            if (FormEvents* handlers = form_.Handlers())
+                handlers->MenuClick(item.name, item.index);
+        });
+    // Painted in the window's colour by itself, so that the window is never painted under it.
+    clientArea->setAutoFillBackground(true);
+}
+
+void FormWindow::Arrange()
+{
+    const int menuHeight = menuBar->sizeHint().height();
+    menuBar->setGeometry(0, 0, width(), menuHeight);
+    clientArea->setGeometry(0, menuHeight, width(), std::max(0, height() - menuHeight));
+}
+
+bool FormWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == clientArea && event->type() == QEvent::Resize)
+        form_.ClientResized();
+    return false;
+}
+
+void FormWindow::closeEvent(QCloseEvent* event)
+{
+    form_.unloaded = true;
+    event->accept();
+}
+
+QtForm::QtForm(const FormDefinition& definition) : impl_(std::make_unique<Impl>(*this, definition))
 {
     // Before any widget exists: Qt makes and keeps a widget's accessible interface as soon as
     // anything about it changes, such as its accessible name, whether or not assistive
@@ -183,61 +190,10 @@ QtForm::QtForm(const FormDefinition& definition) : impl_(std::make_unique<Impl>(
     QAccessible::installFactory(&PictureBoxAccessibleFactory);
 
     Impl& d = *impl_;
-    d.window = std::make_unique<FormWindow>(
-        definition.menu, [&d](std::size_t item) { d.MenuChosen(item); }, [&d] { d.unloaded = true; });
+    d.window = std::make_unique<FormWindow>(d);
     d.window->setObjectName(FromView(definition.name));
     d.window->setWindowTitle(FromView(definition.caption));
     d.window->setWindowIcon(MakeIcon(definition.icon));
-    forms::ClientArea* client = d.window->Client();
-    client->SetResizeSink([&d] { d.ClientResized(); });
-
-    // Every control first, bare: nothing of a widget can call back into the form before the
-    // list is whole. Later siblings are drawn in front, so the front-most control is made last.
-    std::vector<std::unique_ptr<QtControl>> backToFront;
-    for (std::size_t i = definition.controls.size(); i-- > 0;)
-        backToFront.push_back(MakeControl(definition.controls[i], *client, *d.frameStyle));
-    d.controls.assign(std::make_move_iterator(backToFront.rbegin()), std::make_move_iterator(backToFront.rend()));
-
-    // Then what reaches the form from a control: its value, its mouse events and its keys.
-    for (const auto& made : d.controls) {
-        const ControlDefinition& control = made->Definition();
-        KeyboardDrag* keyboardDrag = d.KeyboardDragFor(control);
-        if (control.align == Align::Bottom)
-            client->DockToBottom(*made);
-        auto* box = dynamic_cast<PictureBox*>(made->Widget());
-        if (box == nullptr)
-            continue;
-        box->SetValue(d.ValueFor(control, keyboardDrag));
-        if (control.handlesMouse)
-            box->SetMouseSink([&d, &target = *made, keyboardDrag](MouseEventKind kind, const QMouseEvent& event) {
-                d.Mouse(target, keyboardDrag, kind, event);
-            });
-        if (keyboardDrag != nullptr)
-            box->SetKeySink([&d, keyboardDrag](DragKey key, KeyStep step) { d.Key(*keyboardDrag, key, step); });
-    }
-
-    // A control whose value is another's width tells of that width's changes.
-    for (const auto& control : d.controls) {
-        QtControl* source = d.Find(control->Definition().accessibleValue.widthOf);
-        if (source != nullptr)
-            source->ReportWidthThrough(control->Widget());
-    }
-
-    // Tab order follows the tab indexes.
-    std::vector<QtControl*> byTab;
-    for (const auto& control : d.controls)
-        byTab.push_back(control.get());
-    std::sort(byTab.begin(), byTab.end(), [](const QtControl* a, const QtControl* b) {
-        return a->Definition().tabIndex < b->Definition().tabIndex;
-    });
-    for (std::size_t i = 1; i < byTab.size(); ++i)
-        QWidget::setTabOrder(byTab[i - 1]->Widget(), byTab[i]->Widget());
-    for (QtControl* control : byTab)
-        if (control->Widget()->focusPolicy() != Qt::NoFocus) {
-            control->Widget()->setFocus();
-            break;
-        }
-
     // The client area at its design place and size; the window's own top-left lies the menu
     // bar's height above it.
     const TwipRect& area = definition.client;
@@ -245,9 +201,25 @@ QtForm::QtForm(const FormDefinition& definition) : impl_(std::make_unique<Impl>(
     const int clientTop = ToDisplayPixel(TwipsToPixels(area.top));
     const int clientWidth = ToDisplayPixel(TwipsToPixels(area.width));
     const int clientHeight = ToDisplayPixel(TwipsToPixels(area.height));
-    const int menuHeight = d.window->MenuBar()->sizeHint().height();
+    const int menuHeight = d.window->menuBar->sizeHint().height();
     d.window->setGeometry(clientLeft, clientTop - menuHeight, clientWidth, clientHeight + menuHeight);
     d.window->Arrange();
+
+    // Every control first, bare: nothing of a widget can call back into the form before the
+    // list is whole. Later siblings are drawn in front, so the front-most control is made last.
+    // Tab follows the order in which they are made, as Qt's tab order does by default; on
+    // activation Qt focuses the first that takes the focus (tst_form1_window checks both).
+    std::vector<std::unique_ptr<QtControl>> backToFront;
+    for (std::size_t i = definition.controls.size(); i-- > 0;)
+        backToFront.push_back(d.MakeControl(definition.controls[i]));
+    d.controls.assign(std::make_move_iterator(backToFront.rbegin()), std::make_move_iterator(backToFront.rend()));
+
+    // Then what reaches the controls from the window, its new sizes, and from a splitter its
+    // value, its mouse events and its keys.
+    d.window->clientArea->installEventFilter(d.window.get());
+    for (const auto& control : d.controls)
+        if (const auto& splitter = control->Definition().splitter)
+            control->MakeSplitter(static_cast<QtControl&>(ControlNamed(splitter->sizes)));
 }
 
 // Nothing reaches the handlers while the window goes: they may be gone already.
@@ -277,11 +249,11 @@ void QtForm::Show()
 
 Single QtForm::ScaleWidth() const
 {
-    return static_cast<Single>(impl_->window->Client()->width());
+    return static_cast<Single>(impl_->window->clientArea->width());
 }
 Single QtForm::ScaleHeight() const
 {
-    return static_cast<Single>(impl_->window->Client()->height());
+    return static_cast<Single>(impl_->window->clientArea->height());
 }
 
 Control& QtForm::ControlNamed(std::string_view name)
@@ -308,11 +280,11 @@ QWidget* QtForm::Window() const
 }
 QWidget* QtForm::ClientArea() const
 {
-    return impl_->window->Client();
+    return impl_->window->clientArea;
 }
 QWidget* QtForm::MenuBar() const
 {
-    return impl_->window->MenuBar();
+    return impl_->window->menuBar;
 }
 bool QtForm::IsUnloaded() const
 {
@@ -323,6 +295,142 @@ QWidget* QtForm::Widget(std::string_view controlName) const
 {
     const QtControl* control = impl_->Find(controlName);
     return control != nullptr ? control->Widget() : nullptr;
+}
+
+QtControl::QtControl(QtForm::Impl& form, const ControlDefinition& definition, QWidget* widget)
+    : form_(form), definition_(definition), widget_(widget), left_(TwipsToPixels(definition.rect.left)),
+      top_(TwipsToPixels(definition.rect.top)), width_(TwipsToPixels(definition.rect.width)),
+      height_(TwipsToPixels(definition.rect.height))
+{
+    widget_->setGeometry(ShownGeometry());
+}
+
+Single QtControl::Left() const
+{
+    return left_;
+}
+Single QtControl::Top() const
+{
+    return top_;
+}
+Single QtControl::Width() const
+{
+    return width_;
+}
+Single QtControl::Height() const
+{
+    return height_;
+}
+
+// Qt draws the change once the events already posted have been handled.
+Outcome QtControl::Move(Single left, Single top, Single width, Single height)
+{
+    if (!(std::isfinite(left) && std::isfinite(top) && std::isfinite(width) && std::isfinite(height) && width >= 0 &&
+          height >= 0))
+        return Outcome::Refused;
+    left_ = left;
+    top_ = top;
+    width_ = width;
+    height_ = height;
+    widget_->setGeometry(ShownGeometry());
+    return Outcome::Done;
+}
+
+// Each edge on its nearest whole pixel, so that controls that meet in the program's geometry
+// meet on the screen.
+QRect QtControl::ShownGeometry() const
+{
+    const int x0 = ToDisplayPixel(left_);
+    const int y0 = ToDisplayPixel(top_);
+    const int x1 = ToDisplayPixel(double{left_} + double{width_});
+    const int y1 = ToDisplayPixel(double{top_} + double{height_});
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+int QtControl::ShownWidth() const
+{
+    return ShownGeometry().width();
+}
+
+Outcome QtControl::SetWidth(Single width)
+{
+    widthWritten_ = true;
+    return Move(left_, top_, width, height_);
+}
+
+void QtControl::SetBackColour(ColourValue colour)
+{
+    if (auto* box = dynamic_cast<PictureBox*>(widget_))
+        box->SetBackColour(ResolveColour(colour, box->palette()));
+    else {
+        QPalette palette = widget_->palette();
+        palette.setColor(QPalette::Base, ResolveColour(colour, palette));
+        widget_->setPalette(palette);
+    }
+}
+
+void QtControl::MakeSplitter(QtControl& sized)
+{
+    splitter_.emplace(Splitter{sized, KeyboardDrag(form_.form, definition_.name)});
+    if (auto* bar = dynamic_cast<PictureBox*>(widget_))
+        bar->HandInputTo(*this);
+}
+
+void QtControl::Mouse(MouseEventKind kind, const QMouseEvent& event)
+{
+    FormEvents* handlers = form_.Handlers();
+    if (handlers == nullptr)
+        return;
+    // Measured from the edges the program last set, so that Left + X is exactly the pointer's
+    // position in the client area, wherever the pointer is.
+    const QPoint origin = widget_->pos();
+    const QPointF pointer = event.position();
+    const Qt::MouseButtons buttons = kind == MouseEventKind::Move ? event.buttons() : Qt::MouseButtons(event.button());
+    const MouseArgs args{ButtonMask(buttons), ShiftState(event.modifiers()),
+                         static_cast<Single>((origin.x() + pointer.x()) - double{left_}),
+                         static_cast<Single>((origin.y() + pointer.y()) - double{top_})};
+    splitter_->keys.Noted(kind, args);
+    handlers->Mouse(kind, definition_.name, args);
+    AnnounceDrop();
+}
+
+void QtControl::Key(DragKey key, KeyStep step)
+{
+    if (FormEvents* handlers = form_.Handlers()) {
+        splitter_->keys.Key(*handlers, key, step);
+        AnnounceDrop();
+    }
+}
+
+int QtControl::Value() const
+{
+    return splitter_->sized.ShownWidth();
+}
+int QtControl::MinimumValue() const
+{
+    return definition_.splitter->margin;
+}
+// The client area is the bar's parent.
+int QtControl::MaximumValue() const
+{
+    return widget_->parentWidget()->width() - definition_.splitter->margin;
+}
+
+void QtControl::SetValue(double left)
+{
+    if (FormEvents* handlers = form_.Handlers()) {
+        splitter_->keys.MoveLeftEdgeTo(*handlers, left);
+        AnnounceDrop();
+    }
+}
+
+void QtControl::AnnounceDrop()
+{
+    QtControl& sized = splitter_->sized;
+    if (!std::exchange(sized.widthWritten_, false))
+        return;
+    QAccessibleValueChangeEvent change(widget_, sized.ShownWidth());
+    QAccessible::updateAccessibility(&change);
 }
 
 } // namespace forms

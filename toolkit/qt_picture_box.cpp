@@ -1,7 +1,7 @@
-// The picture box's painting, cursor and mouse hand-off, and its accessible interface.
+// The picture box's painting, cursor and keys, and its accessible interface.
 #include "toolkit/qt_picture_box.h"
 
-#include "toolkit/qt_conversions.h"
+#include "toolkit/qt_pictures.h"
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>
@@ -11,18 +11,47 @@
 #include <QPainter>
 #include <QWindow>
 
-namespace forms {
+#include <optional>
 
-PictureBox::PictureBox(QWidget* parent, BorderStyle border, KeyboardMove keyboard, AccessibleRole role)
-    : QFrame(parent), accessibleRole_(role)
+namespace forms {
+namespace {
+
+struct DragKeyPress {
+    DragKey key;
+    KeyStep step;
+};
+
+// The key as a keyboard drag; none for any other key, or with Ctrl, Alt or Meta held.
+std::optional<DragKeyPress> DragKeyOf(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return std::nullopt;
+    const KeyStep step = modifiers & Qt::ShiftModifier ? KeyStep::Fine : KeyStep::Coarse;
+    switch (key) {
+    case Qt::Key_Left: return DragKeyPress{DragKey::Left, step};
+    case Qt::Key_Right: return DragKeyPress{DragKey::Right, step};
+    case Qt::Key_Home: return DragKeyPress{DragKey::Home, step};
+    case Qt::Key_End: return DragKeyPress{DragKey::End, step};
+    default: return std::nullopt;
+    }
+}
+
+} // namespace
+
+PictureBox::PictureBox(QWidget* parent, const ControlDefinition& definition)
+    : QFrame(parent), role_(definition.accessibleRole)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    // Tab and Shift+Tab reach a box moved from the keyboard; a mouse press never focuses it, so
-    // that a mouse drag looks the same whatever has the focus.
-    setFocusPolicy(keyboard == KeyboardMove::None ? Qt::NoFocus : Qt::TabFocus);
-    if (border == BorderStyle::FixedSingle) {
+    // Tab and Shift+Tab reach a splitter's bar; a mouse press never focuses it, so that a mouse
+    // drag looks the same whatever has the focus.
+    setFocusPolicy(definition.splitter ? Qt::TabFocus : Qt::NoFocus);
+    if (definition.border == BorderStyle::FixedSingle) {
         setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
         setLineWidth(2);
+    }
+    if (definition.splitter && definition.splitter->cursor != nullptr) {
+        cursorPicture_ = definition.splitter->cursor;
+        UpdateCursor();
     }
 }
 
@@ -34,16 +63,10 @@ void PictureBox::SetBackColour(QColor colour)
     update();
 }
 
-void PictureBox::SetMouseSink(MouseSink sink)
+void PictureBox::HandInputTo(QtControl& splitter)
 {
-    sink_ = std::move(sink);
+    splitter_ = &splitter;
     setMouseTracking(true);
-}
-
-void PictureBox::SetCursorPicture(const CursorPicture& picture)
-{
-    cursorPicture_ = &picture;
-    UpdateCursor();
 }
 
 void PictureBox::showEvent(QShowEvent* event)
@@ -77,17 +100,11 @@ void PictureBox::keyPressEvent(QKeyEvent* event)
 {
     // Auto-repeated presses move it as each press does.
     const auto press = DragKeyOf(event->key(), event->modifiers());
-    if (!keySink_ || !press) {
+    if (splitter_ == nullptr || !press) {
         QFrame::keyPressEvent(event);
         return;
     }
-    keySink_(press->key, press->step);
-}
-
-void PictureBox::Deliver(MouseEventKind kind, const QMouseEvent& event)
-{
-    if (sink_)
-        sink_(kind, event);
+    splitter_->Key(press->key, press->step);
 }
 
 void PictureBox::UpdateCursor()
@@ -101,29 +118,28 @@ void PictureBox::UpdateCursor()
 
 namespace {
 
-// A picture box as assistive technology sees it: the role from its definition, and the value
-// that it reports, if any.
+// A picture box as assistive technology sees it: the role from its definition, and a splitter's value.
 class PictureBoxAccessible final : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
     PictureBoxAccessible(PictureBox* box, QAccessible::Role role) : QAccessibleWidget(box, role), box_(box) {}
 
     void* interface_cast(QAccessible::InterfaceType type) override
     {
-        if (type == QAccessible::ValueInterface && box_->Value() != nullptr)
+        if (type == QAccessible::ValueInterface && box_->Splitter() != nullptr)
             return static_cast<QAccessibleValueInterface*>(this);
         return QAccessibleWidget::interface_cast(type);
     }
 
-    QVariant currentValue() const override { return box_->Value()->Current(); }
+    QVariant currentValue() const override { return box_->Splitter()->Value(); }
     void setCurrentValue(const QVariant& value) override
     {
         bool isNumber = false;
         const double number = value.toDouble(&isNumber);
         if (isNumber)
-            box_->Value()->Set(number);
+            box_->Splitter()->SetValue(number);
     }
-    QVariant maximumValue() const override { return box_->Value()->Maximum(); }
-    QVariant minimumValue() const override { return box_->Value()->Minimum(); }
+    QVariant maximumValue() const override { return box_->Splitter()->MaximumValue(); }
+    QVariant minimumValue() const override { return box_->Splitter()->MinimumValue(); }
     QVariant minimumStepSize() const override { return 1; }
 
 private:
@@ -137,7 +153,7 @@ QAccessibleInterface* PictureBoxAccessibleFactory(const QString&, QObject* objec
     auto* box = dynamic_cast<PictureBox*>(object);
     if (box == nullptr)
         return nullptr;
-    switch (box->GetAccessibleRole()) {
+    switch (box->Role()) {
     case AccessibleRole::Default: break;
     case AccessibleRole::Separator: return new PictureBoxAccessible(box, QAccessible::Separator);
     case AccessibleRole::StatusBar: return new PictureBoxAccessible(box, QAccessible::StatusBar);

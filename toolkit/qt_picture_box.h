@@ -1,55 +1,30 @@
-// The picture box: a plain area in one background colour, with an optional sunken border and
-// a cursor picture of its own, that hands its mouse events on, and its keys when it moves from
-// the keyboard; and what assistive technology is told it is.
+// The picture box: a plain area in one background colour, with an optional sunken border; as
+// a splitter's bar, a tab stop with a cursor of its own that hands its mouse events and keys
+// to its control. And what assistive technology is told it is.
 #pragma once
 
-#include "toolkit/form_definition.h"
-#include "toolkit/keyboard_drag.h"
+#include "toolkit/qt_form.h"
 
 #include <QColor>
 #include <QFrame>
 
-#include <functional>
-
 class QAccessibleInterface;
-class QMouseEvent;
 
 namespace forms {
 
-// The value a picture box reports to assistive technology, in whole pixels, and where a value
-// set there goes.
-class AccessibleValueSource {
-public:
-    virtual int Current() const = 0;
-    virtual int Minimum() const = 0;
-    virtual int Maximum() const = 0;
-    virtual void Set(double value) = 0;
-
-protected:
-    ~AccessibleValueSource() = default;
-};
-
 class PictureBox final : public QFrame {
 public:
-    using MouseSink = std::function<void(MouseEventKind kind, const QMouseEvent& event)>;
-    using KeySink = std::function<void(DragKey key, KeyStep step)>;
-
-    // Its role is fixed from the start, since Qt makes its accessible interface once.
-    PictureBox(QWidget* parent, BorderStyle border, KeyboardMove keyboard, AccessibleRole role);
+    // Made whole from its definition but bare: its input goes nowhere until handed on. Its role
+    // is fixed from the start, since Qt makes its accessible interface once.
+    PictureBox(QWidget* parent, const ControlDefinition& definition);
 
     void SetBackColour(QColor colour);
 
-    // Moves arrive with no button held too.
-    void SetMouseSink(MouseSink sink);
-    void SetCursorPicture(const CursorPicture& picture);
-
-    // Where a box moved from the keyboard hands the keys that move it, while it has the focus.
-    void SetKeySink(KeySink sink) { keySink_ = std::move(sink); }
-
-    AccessibleRole GetAccessibleRole() const { return accessibleRole_; }
-    AccessibleValueSource* Value() const { return value_; }
-    // `value` outlives the box.
-    void SetValue(AccessibleValueSource* value) { value_ = value; }
+    // A splitter's bar, once every control of the form exists: its mouse events, keys and
+    // value go to its control from now on.
+    void HandInputTo(QtControl& splitter);
+    QtControl* Splitter() const { return splitter_; }
+    AccessibleRole Role() const { return role_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -61,17 +36,19 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void Deliver(MouseEventKind kind, const QMouseEvent& event);
+    void Deliver(MouseEventKind kind, const QMouseEvent& event)
+    {
+        if (splitter_ != nullptr)
+            splitter_->Mouse(kind, event);
+    }
     void UpdateCursor();
     QColor ShownColour() const;
 
     QColor backColour_;
     const CursorPicture* cursorPicture_ = nullptr;
     int cursorScale_ = 0;
-    AccessibleRole accessibleRole_;
-    AccessibleValueSource* value_ = nullptr;
-    MouseSink sink_;
-    KeySink keySink_;
+    AccessibleRole role_;
+    QtControl* splitter_ = nullptr;
 };
 
 // Makes the accessible interface of a picture box whose role its definition names; for any
