@@ -86,7 +86,7 @@ public:
         rect_.width = width;
         return forms::Outcome::Done;
     }
-    void SetBackColour(forms::ColourValue colour) override
+    void SetBackColor(forms::ColourValue colour) override
     {
         ++calls_.colourWrites;
         backColour = colour;

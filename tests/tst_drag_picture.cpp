@@ -42,7 +42,7 @@ QImage AtRest(int barLeft, const Change& change)
     if (change)
         change(window);
     forms::Control& bar = window.form.ControlNamed(ui::Splitter);
-    bar.SetBackColour(MidGrey);
+    bar.SetBackColor(MidGrey);
     (void)bar.Move(static_cast<forms::Single>(barLeft), 1, 3, bar.Height());
     QCoreApplication::sendPostedEvents();
     return OnScreen(window);

@@ -93,6 +93,8 @@ struct ControlDefinition {
     std::string_view name;
     ControlKind kind = ControlKind::PictureBox;
     TwipRect rect;
+    // Tab takes the focus through the controls that take it by rising index.
+    int tabIndex = 0;
     Align align = Align::None;
     BorderStyle border = BorderStyle::FixedSingle;
     // What a screen reader says the control is.
@@ -114,8 +116,7 @@ struct FormDefinition {
     // The client area: its top-left corner on the screen and its size.
     TwipRect client;
     std::span<const IconImage> icon;
-    // Front to back: the first control lies in front of all the others. They are made back to
-    // front, and Tab takes the focus through them in that order, as Qt does by default.
+    // Front to back: the first control lies in front of all the others.
     std::span<const ControlDefinition> controls;
     std::span<const MenuItemDefinition> menu;
 };

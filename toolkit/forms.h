@@ -61,7 +61,7 @@ public:
     virtual Outcome Move(Single left, Single top, Single width, Single height) = 0;
     // Refused like Move for a negative width.
     virtual Outcome SetWidth(Single width) = 0;
-    virtual void SetBackColour(ColourValue colour) = 0;
+    virtual void SetBackColor(ColourValue colour) = 0;
 
 protected:
     ~Control() = default;

@@ -137,7 +137,7 @@ struct QtForm::Impl {
             widget = new QListView(window->clientArea);
         } else {
             auto* box = new PictureBox(window->clientArea, control);
-            box->SetBackColour(ResolveColour(System(SystemColour::ButtonFace), box->palette()));
+            box->SetBackground(ResolveColour(System(SystemColour::ButtonFace), box->palette()));
             widget = box;
         }
         widget->setStyle(&frameStyle);
@@ -207,12 +207,21 @@ QtForm::QtForm(const FormDefinition& definition) : impl_(std::make_unique<Impl>(
 
     // Every control first, bare: nothing of a widget can call back into the form before the
     // list is whole. Later siblings are drawn in front, so the front-most control is made last.
-    // Tab follows the order in which they are made, as Qt's tab order does by default; on
-    // activation Qt focuses the first that takes the focus (tst_form1_window checks both).
     std::vector<std::unique_ptr<QtControl>> backToFront;
     for (std::size_t i = definition.controls.size(); i-- > 0;)
         backToFront.push_back(d.MakeControl(definition.controls[i]));
     d.controls.assign(std::make_move_iterator(backToFront.rbegin()), std::make_move_iterator(backToFront.rend()));
+
+    // Tab follows the tab indexes, and the focus starts on the first control that takes it.
+    std::vector<const QtControl*> tabStops;
+    for (const auto& control : d.controls)
+        if (control->Widget()->focusPolicy() != Qt::NoFocus)
+            tabStops.push_back(control.get());
+    std::ranges::sort(tabStops, {}, [](const QtControl* control) { return control->Definition().tabIndex; });
+    for (std::size_t i = 1; i < tabStops.size(); ++i)
+        QWidget::setTabOrder(tabStops[i - 1]->Widget(), tabStops[i]->Widget());
+    if (!tabStops.empty())
+        tabStops.front()->Widget()->setFocus();
 
     // Then what reaches the controls from the window, its new sizes, and from a splitter its
     // value, its mouse events and its keys.
@@ -358,10 +367,10 @@ Outcome QtControl::SetWidth(Single width)
     return Move(left_, top_, width, height_);
 }
 
-void QtControl::SetBackColour(ColourValue colour)
+void QtControl::SetBackColor(ColourValue colour)
 {
     if (auto* box = dynamic_cast<PictureBox*>(widget_))
-        box->SetBackColour(ResolveColour(colour, box->palette()));
+        box->SetBackground(ResolveColour(colour, box->palette()));
     else {
         QPalette palette = widget_->palette();
         palette.setColor(QPalette::Base, ResolveColour(colour, palette));

@@ -64,7 +64,7 @@ public:
     Single Height() const override;
     Outcome Move(Single left, Single top, Single width, Single height) override;
     Outcome SetWidth(Single width) override;
-    void SetBackColour(ColourValue colour) override;
+    void SetBackColor(ColourValue colour) override;
 
     // The width the widget is shown at, from the geometry set, without asking the widget.
     int ShownWidth() const;

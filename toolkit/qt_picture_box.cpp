@@ -55,7 +55,7 @@ PictureBox::PictureBox(QWidget* parent, const ControlDefinition& definition)
     }
 }
 
-void PictureBox::SetBackColour(QColor colour)
+void PictureBox::SetBackground(QColor colour)
 {
     if (colour == backColour_)
         return;

@@ -18,7 +18,7 @@ public:
     // is fixed from the start, since Qt makes its accessible interface once.
     PictureBox(QWidget* parent, const ControlDefinition& definition);
 
-    void SetBackColour(QColor colour);
+    void SetBackground(QColor colour);
 
     // A splitter's bar, once every control of the form exists: its mouse events, keys and
     // value go to its control from now on.

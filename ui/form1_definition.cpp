@@ -81,25 +81,34 @@ constexpr std::array<forms::IconImage, 2> IconImages = {{
     {16, Icon16Rows},
 }};
 
-// Front to back; Tab goes back to front, from the left list to the right list and the bar.
-// Rectangles are in twips: left, top, width, height. The bar sizes the left list.
+// Front to back. Rectangles are in twips: left, top, width, height. The bar sizes the left list.
 constexpr std::array<forms::ControlDefinition, 4> Controls = {{
     {.name = Sbar,
      .kind = ControlKind::PictureBox,
      .rect = {0, 5640, 5670, 315},
+     .tabIndex = 3,
      .align = Align::Bottom,
      .accessibleName = "Status strip",
      .accessibleRole = AccessibleRole::StatusBar},
     {.name = Splitter,
      .kind = ControlKind::PictureBox,
      .rect = {2760, 540, 135, 4215},
+     .tabIndex = 2,
      .border = BorderStyle::None,
      .accessibleName = "Splitter",
      .accessibleRole = AccessibleRole::Separator,
      .splitter =
          SplitterDefinition{.sizes = lstpers, .margin = static_cast<int>(DropMargin), .cursor = &SplitCursorPicture}},
-    {.name = lstTel, .kind = ControlKind::ListBox, .rect = {3180, 120, 2235, 4350}, .accessibleName = "Right list"},
-    {.name = lstpers, .kind = ControlKind::ListBox, .rect = {60, 180, 2475, 4935}, .accessibleName = "Left list"},
+    {.name = lstTel,
+     .kind = ControlKind::ListBox,
+     .rect = {3180, 120, 2235, 4350},
+     .tabIndex = 1,
+     .accessibleName = "Right list"},
+    {.name = lstpers,
+     .kind = ControlKind::ListBox,
+     .rect = {60, 180, 2475, 4935},
+     .tabIndex = 0,
+     .accessibleName = "Left list"},
 }};
 
 constexpr std::array<forms::MenuItemDefinition, 1> Menu = {{

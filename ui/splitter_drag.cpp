@@ -24,7 +24,7 @@ void Form1::Splitter_MouseDown(const forms::MouseArgs& args)
         const auto x = RoundToInt32(args.X);
         if (!x)
             return;
-        Splitter_.SetBackColour(DragColour);
+        Splitter_.SetBackColor(DragColour);
         state_.DragX = *x;
         return;
     }
@@ -53,7 +53,7 @@ void Form1::Splitter_MouseUp(const forms::MouseArgs& args)
     if (!x || *x != state_.DragX)
         MoveBar(args.X);
     state_.DragX = NoDrag;
-    Splitter_.SetBackColour(RestColour);
+    Splitter_.SetBackColor(RestColour);
 
     const double clientWidth = form_.ScaleWidth();
     const double barLeft = Splitter_.Left();
