@@ -24,7 +24,7 @@ if [ "${1:-run}" = sanitizer ] || [ "${1:-run}" = test ]; then
     packages+=(clang lld libclang-rt-dev llvm)
 fi
 if [ "${1:-run}" = test ]; then
-    packages+=("${virtual_display[@]}" xdotool openbox wmctrl clang-format time procps
+    packages+=("${virtual_display[@]}" x11-xserver-utils xdotool openbox wmctrl clang-format time procps
                desktop-file-utils dpkg-dev file weston qt6-wayland dbus at-spi2-core
                python3-pyatspi appstream appstream-compose lintian)
 fi
