@@ -5,18 +5,14 @@
 #include "tests/opening_layout.h"
 #include "tests/test_checks.h"
 
-#include <QApplication>
-#include <QPalette>
 #include <QTest>
 
 using namespace e2e;
 
 namespace {
 
-constexpr QRgb MidGrey = qRgb(128, 128, 128);
 using opening::PaneHeight;
 using opening::PaneTop;
-using ui::BarWidth;
 // The left list's width as the window first shows.
 int FirstLeftWidth()
 {
@@ -33,60 +29,6 @@ int GrabY()
 }
 // Bar positions that the pointer reaches off the window are not looked at.
 constexpr int OffWindow = -1000;
-
-QRgb ButtonFace()
-{
-    return QApplication::palette().color(QPalette::Button).rgb();
-}
-
-// Copies columns [from, from + width) of `source` into [to, to + newWidth) of `target`,
-// widening or narrowing the uniform middle: a pane's picture keeps its edges as it is resized.
-void Resized(const QImage& source, int from, int width, QImage& target, int to, int newWidth, int top, int bottom)
-{
-    constexpr int Edge = 4;
-    for (int x = 0; x < newWidth; ++x) {
-        int sourceX = from + Edge;
-        if (x < Edge)
-            sourceX = from + x;
-        else if (newWidth - 1 - x < Edge)
-            sourceX = from + width - (newWidth - x);
-        for (int y = top; y <= bottom; ++y)
-            target.setPixel(to + x, y, source.pixel(sourceX, y));
-    }
-}
-
-// The client area `width` wide as the layout draws it with a left list `leftWidth` wide and
-// the bar in `bar`, made from the picture of the freshly opened window.
-QImage LaidOut(const QImage& firstShow, int width, int leftWidth, QRgb bar)
-{
-    QImage image(width, firstShow.height(), QImage::Format_RGB32);
-    const int paneBottom = PaneTop + PaneHeight() - 1;
-    Resized(firstShow, 0, firstShow.width(), image, 0, width, 0, PaneTop - 1);
-    Resized(firstShow, 0, firstShow.width(), image, 0, width, paneBottom + 1, firstShow.height() - 1);
-    Resized(firstShow, 0, FirstLeftWidth(), image, 0, leftWidth, PaneTop, paneBottom);
-    const int rightLeft = FirstLeftWidth() + BarWidth;
-    Resized(firstShow, rightLeft, firstShow.width() - rightLeft, image, leftWidth + BarWidth,
-            width - leftWidth - BarWidth, PaneTop, paneBottom);
-    for (int y = PaneTop; y <= paneBottom; ++y)
-        for (int x = leftWidth; x < leftWidth + BarWidth; ++x)
-            image.setPixel(x, y, bar);
-    return image;
-}
-
-// The freshly opened window during a drag: the mid-grey bar at `barLeft` in front of the
-// lists, which have not moved, and only the window's background where the bar stood.
-QImage Dragging(const QImage& firstShow, int barLeft)
-{
-    QImage image = firstShow;
-    const QRgb background = firstShow.pixel(0, 0);
-    for (int y = PaneTop; y < PaneTop + PaneHeight(); ++y) {
-        for (int x = FirstLeftWidth(); x < FirstLeftWidth() + BarWidth; ++x)
-            image.setPixel(x, y, background);
-        for (int x = barLeft; x < barLeft + BarWidth; ++x)
-            image.setPixel(x, y, MidGrey);
-    }
-    return image;
-}
 
 } // namespace
 

@@ -4,8 +4,6 @@
 #include "tests/opening_layout.h"
 #include "tests/test_checks.h"
 
-#include <QApplication>
-#include <QPalette>
 #include <QTest>
 
 #include <optional>
@@ -15,11 +13,6 @@ using namespace e2e;
 namespace {
 
 enum class Leave { ClickExit, AltE, AltEDuringDrag, WindowManagerClose, AltF4 };
-
-QRgb ButtonFace()
-{
-    return QApplication::palette().color(QPalette::Button).rgb();
-}
 
 // The "&Exit" item found by its dark text on the menu bar, which spans the window's top down
 // to the client area.
@@ -174,7 +167,7 @@ void EndToEndWindowTest::leaves()
         QVERIFY(display_.Press());
         const QRect bar(ClientRect().x() + opening::LeftWidth(), ClientRect().y() + 150, ui::BarWidth, 1);
         QImage grey(bar.size(), QImage::Format_RGB32);
-        grey.fill(qRgb(128, 128, 128));
+        grey.fill(MidGrey);
         VERIFY_NOTHING_WRONG(WaitForScreen(display_, bar, grey, QStringLiteral("drag-started")));
         QVERIFY(display_.Key(QStringLiteral("alt+e")));
         break;

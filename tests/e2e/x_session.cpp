@@ -1,73 +1,15 @@
 // The virtual display, window manager and program that the end-to-end tests drive.
 #include "tests/e2e/x_session.h"
 
-#include "tests/test_checks.h"
-
-#include <QDeadlineTimer>
-#include <QDir>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QRegularExpression>
-#include <QTest>
 
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <sys/prctl.h>
 #include <xcb/xcb.h>
 
 namespace e2e {
-namespace {
-
-// Runs in the child between fork and exec: a test process that dies takes its Xvfb,
-// window manager and program with it instead of leaving them to the next run.
-void DieWithTest()
-{
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-}
-
-void Launch(QProcess& process, const QString& program, const QStringList& arguments,
-            const QProcessEnvironment& environment)
-{
-    process.setProcessEnvironment(environment);
-    process.setChildProcessModifier(&DieWithTest);
-    process.start(program, arguments);
-}
-
-void Stop(QProcess& process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(Patience)) {
-        process.kill();
-        process.waitForFinished(Patience);
-    }
-}
-
-QString Describe(const QString& program, const QStringList& arguments)
-{
-    return (QStringList{program} + arguments).join(QLatin1Char(' '));
-}
-
-QString Hex(QRgb colour)
-{
-    return QStringLiteral("#%1").arg(colour & 0xFFFFFFu, 6, 16, QLatin1Char('0'));
-}
-
-// Polls `condition` until it holds or the patience runs out; events keep flowing meanwhile.
-template <typename Condition> bool Eventually(Condition condition)
-{
-    const QDeadlineTimer deadline(Patience);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
-}
-
-} // namespace
 
 void VirtualDisplay::Disconnect::operator()(xcb_connection_t* connection) const
 {
@@ -119,21 +61,7 @@ QProcessEnvironment VirtualDisplay::Environment() const
 
 ToolResult VirtualDisplay::Run(const QString& program, const QStringList& arguments) const
 {
-    ToolResult result;
-    QProcess tool;
-    Launch(tool, program, arguments, Environment());
-    if (!tool.waitForFinished(Patience)) {
-        result.error = Describe(program, arguments) + QStringLiteral(": ") + tool.errorString();
-        tool.kill();
-        tool.waitForFinished(Patience);
-        return result;
-    }
-    result.output = tool.readAllStandardOutput();
-    result.ok = tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
-    if (!result.ok)
-        result.error = Describe(program, arguments) + QStringLiteral(" failed: ") +
-                       QString::fromLocal8Bit(tool.readAllStandardError()).trimmed();
-    return result;
+    return RunTool(program, arguments, Environment());
 }
 
 QImage VirtualDisplay::Grab(const QRect& area) const
@@ -326,96 +254,7 @@ QRect WindowGeometry(const VirtualDisplay& display, const QString& window)
 
 QString WaitForScreen(const VirtualDisplay& display, const QRect& area, const QImage& expected, const QString& what)
 {
-    QImage actual;
-    QString last;
-    Eventually([&] {
-        actual = display.Grab(area);
-        last = PictureDifference(actual, expected, what);
-        return last.isEmpty();
-    });
-    if (last.isEmpty())
-        return last;
-    // Only the pictures of a wait that gave up, so that none are left from a passing run.
-    const QString stem = QDir::temp().filePath(QStringLiteral("splitpanes-e2e-") + what);
-    if (!actual.isNull())
-        actual.save(stem + QStringLiteral("-actual.png"));
-    expected.save(stem + QStringLiteral("-expected.png"));
-    return last + QStringLiteral(" (pictures saved as ") + stem + QStringLiteral("-*.png)");
-}
-
-QString CheckFirstShowLayout(const QImage& client, QRgb bar)
-{
-    if (client.size() != ClientRect().size())
-        return QStringLiteral("the client area could not be read");
-    const QRgb base = QGuiApplication::palette().color(QPalette::Base).rgb();
-    const QRgb background = client.pixel(0, 0);
-    const int width = client.width();
-    const int paneBottom = opening::PaneTop + opening::PaneHeight() - 1;
-    const int stripTop = client.height() - opening::StripHeight();
-
-    // Maximal runs of the list's interior colour along one row, as "first-last" pairs.
-    const auto interiorRuns = [&](int y) {
-        QStringList runs;
-        for (int x = 0; x < width; ++x) {
-            if (client.pixel(x, y) != base)
-                continue;
-            const int first = x;
-            while (x + 1 < width && client.pixel(x + 1, y) == base)
-                ++x;
-            runs << QStringLiteral("%1-%2").arg(first).arg(x);
-        }
-        return runs.join(QLatin1Char(' '));
-    };
-    const auto rowIs = [&](int y, auto accept) {
-        for (int x = 0; x < width; ++x)
-            if (!accept(client.pixel(x, y)))
-                return false;
-        return true;
-    };
-
-    for (int y = opening::PaneTop; y <= paneBottom; ++y)
-        for (int x = opening::LeftWidth(); x < opening::LeftWidth() + ui::BarWidth; ++x)
-            if (client.pixel(x, y) != bar)
-                return QStringLiteral("the bar is %1 at (%2, %3), expected %4")
-                    .arg(Hex(client.pixel(x, y)))
-                    .arg(x)
-                    .arg(y)
-                    .arg(Hex(bar));
-    // Inside each list a frame of one pixel around the interior.
-    const int middle = opening::PaneTop + opening::PaneHeight() / 2;
-    const QString expectedRuns = QStringLiteral("1-%1 %2-%3")
-                                     .arg(opening::LeftWidth() - 2)
-                                     .arg(opening::LeftWidth() + ui::BarWidth + 1)
-                                     .arg(width - 2);
-    if (interiorRuns(middle) != expectedRuns)
-        return QStringLiteral("row %1 shows the lists' interiors at %2, expected %3")
-            .arg(middle)
-            .arg(interiorRuns(middle), expectedRuns);
-    // The first run of the interior colour down one column.
-    const auto interiorRows = [&](int x) {
-        int first = 0;
-        while (first < client.height() && client.pixel(x, first) != base)
-            ++first;
-        int last = first;
-        while (last + 1 < client.height() && client.pixel(x, last + 1) == base)
-            ++last;
-        return QStringLiteral("%1-%2").arg(first).arg(last);
-    };
-    const QString expectedRows = QStringLiteral("%1-%2").arg(opening::PaneTop + 1).arg(paneBottom - 1);
-    for (const int x : {opening::LeftWidth() / 2, (opening::LeftWidth() + width) / 2})
-        if (interiorRows(x) != expectedRows)
-            return QStringLiteral("column %1 shows a list's interior on rows %2, expected %3")
-                .arg(x)
-                .arg(interiorRows(x), expectedRows);
-    const auto isBackground = [&](QRgb colour) { return colour == background; };
-    const auto isNotBackground = [&](QRgb colour) { return colour != background; };
-    if (!rowIs(0, isBackground) || !rowIs(paneBottom + 1, isBackground))
-        return QStringLiteral("rows 0 and %1 should be free").arg(paneBottom + 1);
-    if (!rowIs(stripTop, isNotBackground) || !rowIs(client.height() - 1, isNotBackground))
-        return QStringLiteral("the strip's border should run along rows %1 and %2")
-            .arg(stripTop)
-            .arg(client.height() - 1);
-    return {};
+    return WaitForPicture([&] { return display.Grab(area); }, expected, what);
 }
 
 } // namespace e2e

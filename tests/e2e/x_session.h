@@ -3,6 +3,8 @@
 // the screen back from the X server to compare it pixel by pixel.
 #pragma once
 
+#include "tests/e2e/client_pictures.h"
+#include "tests/e2e/processes.h"
 #include "tests/opening_layout.h"
 
 #include <QImage>
@@ -23,15 +25,6 @@ inline QRect ClientRect()
 {
     return {opening::ClientX(), opening::ClientY(), opening::ClientWidth(), opening::ClientHeight()};
 }
-
-// Generous on purpose: a loaded machine or a sanitizer build starts and paints slowly.
-inline constexpr int Patience = 60000; // milliseconds
-
-struct ToolResult {
-    bool ok = false;
-    QByteArray output;
-    QString error;
-};
 
 // Xvfb on a free display number, stopped with the object (or with the test process, should
 // it die).
@@ -125,11 +118,5 @@ QRect WindowGeometry(const VirtualDisplay& display, const QString& window);
 // Polls the screen until `area` shows `expected`; empty on success, else the last difference,
 // with both pictures of it saved under the temporary directory, named after `what`.
 QString WaitForScreen(const VirtualDisplay& display, const QRect& area, const QImage& expected, const QString& what);
-
-// Checks a picture of the client area against the layout of a freshly opened window: the
-// left list in columns 0-164, the bar in 165-167 in `bar`, the right list in 168-377, all in
-// rows 1-374, with rows 0 and 375 free and the strip's border on rows 376 and 396. Empty if it
-// matches, else where it does not.
-QString CheckFirstShowLayout(const QImage& client, QRgb bar);
 
 } // namespace e2e

@@ -1,0 +1,80 @@
+// Starting, stopping and running the processes of an end-to-end session.
+#include "tests/e2e/processes.h"
+
+#include <QDir>
+
+#include <csignal>
+#include <grp.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+namespace e2e {
+namespace {
+
+// Runs in the child between fork and exec: a test process that dies takes its servers and
+// programs with it instead of leaving them to the next run. The user is changed first, as a
+// change of user clears the parent-death signal.
+void BecomeChild(std::optional<User> user)
+{
+    if (user && (::setgroups(0, nullptr) != 0 || ::setresgid(user->gid, user->gid, user->gid) != 0 ||
+                 ::setresuid(user->uid, user->uid, user->uid) != 0))
+        ::_exit(126);
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+}
+
+QString Describe(const QString& program, const QStringList& arguments)
+{
+    return (QStringList{program} + arguments).join(QLatin1Char(' '));
+}
+
+} // namespace
+
+void Launch(QProcess& process, const QString& program, const QStringList& arguments,
+            const QProcessEnvironment& environment, std::optional<User> user)
+{
+    process.setProcessEnvironment(environment);
+    process.setChildProcessModifier([user] { BecomeChild(user); });
+    process.start(program, arguments);
+}
+
+void Stop(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(Patience)) {
+        process.kill();
+        process.waitForFinished(Patience);
+    }
+}
+
+ToolResult RunTool(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
+                   std::optional<User> user)
+{
+    ToolResult result;
+    QProcess tool;
+    Launch(tool, program, arguments, environment, user);
+    if (!tool.waitForFinished(Patience)) {
+        result.error = Describe(program, arguments) + QStringLiteral(": ") + tool.errorString();
+        tool.kill();
+        tool.waitForFinished(Patience);
+        return result;
+    }
+    result.output = tool.readAllStandardOutput();
+    result.ok = tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+    if (!result.ok)
+        result.error = Describe(program, arguments) + QStringLiteral(" failed: ") +
+                       QString::fromLocal8Bit(tool.readAllStandardError()).trimmed();
+    return result;
+}
+
+QString SavePictures(const QString& difference, const QImage& actual, const QImage& expected, const QString& what)
+{
+    const QString stem = QDir::temp().filePath(QStringLiteral("splitpanes-e2e-") + what);
+    if (!actual.isNull())
+        actual.save(stem + QStringLiteral("-actual.png"));
+    expected.save(stem + QStringLiteral("-expected.png"));
+    return difference + QStringLiteral(" (pictures saved as ") + stem + QStringLiteral("-*.png)");
+}
+
+} // namespace e2e

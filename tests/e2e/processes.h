@@ -1,0 +1,76 @@
+// The processes of an end-to-end session: servers and programs that end with the test process
+// should it die, stopped on every way out, tools run to their end, and waits for a condition.
+#pragma once
+
+#include "tests/test_checks.h"
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+
+#include <optional>
+#include <sys/types.h>
+
+namespace e2e {
+
+// Generous on purpose: a loaded machine or a sanitizer build starts and paints slowly.
+inline constexpr int Patience = 60000; // milliseconds
+
+struct ToolResult {
+    bool ok = false;
+    QByteArray output;
+    QString error;
+};
+
+// The unprivileged user a session runs its servers and programs as when the tests run as root,
+// as some servers refuse to run as root.
+struct User {
+    uid_t uid = 0;
+    gid_t gid = 0;
+};
+
+// Starts a process that is killed when the test process ends, run as `user` if given.
+void Launch(QProcess& process, const QString& program, const QStringList& arguments,
+            const QProcessEnvironment& environment, std::optional<User> user = std::nullopt);
+// Asks a process to end, and kills it if it does not within the patience.
+void Stop(QProcess& process);
+// Runs a tool to its end; ok when it ended with status 0.
+ToolResult RunTool(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
+                   std::optional<User> user = std::nullopt);
+
+// Polls `condition` until it holds or `milliseconds` pass; events keep flowing meanwhile.
+template <typename Condition> bool Eventually(Condition condition, int milliseconds = Patience)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+// The pictures of a wait that gave up, saved under the temporary directory named after `what`,
+// so that none are left from a passing run; returns `difference` with where they are.
+QString SavePictures(const QString& difference, const QImage& actual, const QImage& expected, const QString& what);
+
+// Polls `grab` until it shows `expected`; empty on success, else the last difference, with both
+// pictures saved.
+template <typename Grab> QString WaitForPicture(Grab grab, const QImage& expected, const QString& what)
+{
+    QImage actual;
+    QString last;
+    Eventually([&] {
+        actual = grab();
+        last = PictureDifference(actual, expected, what);
+        return last.isEmpty();
+    });
+    return last.isEmpty() ? last : SavePictures(last, actual, expected, what);
+}
+
+} // namespace e2e
