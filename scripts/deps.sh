@@ -25,7 +25,7 @@ if [ "${1:-run}" = sanitizer ] || [ "${1:-run}" = test ]; then
 fi
 if [ "${1:-run}" = test ]; then
     packages+=("${virtual_display[@]}" x11-xserver-utils xdotool openbox wmctrl clang-format time procps
-               desktop-file-utils dpkg-dev file weston qt6-wayland dbus at-spi2-core
+               desktop-file-utils dpkg-dev file weston qt6-wayland sway wayvnc grim dbus at-spi2-core
                python3-pyatspi appstream appstream-compose lintian)
 fi
 

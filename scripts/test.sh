@@ -17,6 +17,8 @@ case "${SPLITPANES_SANITIZE:-}" in
 esac
 
 scripts/deps.sh build
+# The Qt that every test of this run uses, named once in the log.
+echo "Qt $(/usr/lib/qt6/bin/qtpaths6 --qt-version) on $(. /etc/os-release && echo "$PRETTY_NAME")"
 # The rest installs while the plain build compiles: Clang first, so that the sanitizer build
 # can start as soon as the plain one is made. An install is never cut short: the script waits
 # for it on every way out.

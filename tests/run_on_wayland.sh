@@ -1,9 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command on Qt's Wayland platform under a headless Weston compositor of its own, in
 # a private runtime directory, and stops the compositor afterwards. Exits with 77, which
-# the test run counts as skipped, with the reason if the compositor cannot start. The
-# compositor's log, named by WAYLAND_COMPOSITOR_LOG, also holds each request that it receives
-# (Weston's "proto" log scope), so that the command can check what the compositor was given.
+# the test run counts as skipped, with the reason if the compositor cannot start.
 #   run_on_wayland.sh COMMAND [ARGUMENTS...]
 set -euo pipefail
 runtime=$(mktemp -d)
@@ -25,7 +23,7 @@ fi
 export XDG_RUNTIME_DIR=$runtime
 socket=wayland-test
 weston --backend=headless-backend.so --socket="$socket" --idle-time=0 --width=2560 --height=1600 \
-    --logger-scopes=log,proto >"$runtime/weston.log" 2>&1 &
+    >"$runtime/weston.log" 2>&1 &
 weston_pid=$!
 for _ in $(seq 200); do
     [ -S "$runtime/$socket" ] && break
@@ -38,5 +36,5 @@ if [ ! -S "$runtime/$socket" ]; then
     exit 77
 fi
 
-export WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland WAYLAND_COMPOSITOR_LOG=$runtime/weston.log
+export WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland
 "$@"

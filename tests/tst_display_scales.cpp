@@ -3,6 +3,7 @@
 // that meet without gap or overlap and every side of every frame drawn on the control's edge;
 // a split cursor scaled by a whole factor only, also once the window is on a screen of another
 // scale, and the icon image that fits best.
+#include "tests/device_pixels.h"
 #include "tests/live_window.h"
 #include "tests/test_printing.h"
 #include "toolkit/qt_form.h"
@@ -74,21 +75,10 @@ void LayoutRows()
 // A colour of its own behind the panes, so that a gap between them shows.
 constexpr QRgb BehindColour = 0xFFFF00FF;
 
-// The device pixel on which a logical coordinate of the window falls, as Qt fills and clips
-// a widget: the nearest, a half going up.
-int DeviceEdge(int logical, qreal scale)
+// A control's rectangle in the window's logical pixels.
+QRect InWindow(const QWidget* control)
 {
-    return qRound(logical * scale);
-}
-
-// A control's rectangle in the window's device pixels.
-QRect DeviceRect(const QWidget* control, qreal scale)
-{
-    const QPoint origin = control->mapTo(control->window(), QPoint(0, 0));
-    const QPoint topLeft(DeviceEdge(origin.x(), scale), DeviceEdge(origin.y(), scale));
-    const QPoint end(DeviceEdge(origin.x() + control->width(), scale),
-                     DeviceEdge(origin.y() + control->height(), scale));
-    return QRect(topLeft, end - QPoint(1, 1));
+    return QRect(control->mapTo(control->window(), QPoint(0, 0)), control->size());
 }
 
 // The whole window in device pixels as the screen shows it once the last change has been
@@ -108,54 +98,12 @@ QImage WindowPixels(QWidget* window)
     return shown;
 }
 
-QString Colour(QRgb colour)
-{
-    return QStringLiteral("%1").arg(colour & 0xFFFFFFu, 6, 16, QLatin1Char('0'));
-}
-
-enum class Side { Left, Top, Right, Bottom };
-
-// Where the sides of a control's frame are wrong on screen, the first wrong line of device
-// pixels of each side counted from the edge; empty if none is. From the control's outermost
-// device pixel inward, each side shows each line of the frame as one line of device pixels, of
-// one colour along the whole side and unlike both the control's contents and what lies behind
-// the control, and then the contents.
+// Where the sides of a control's frame are wrong on screen; empty if none is.
 QString FrameSidesWrong(const QImage& screen, const QWidget* control, qreal scale)
 {
     const int lines = qobject_cast<const QFrame*>(control)->frameWidth();
-    const QRect device = DeviceRect(control, scale);
-    const QRgb contents = screen.pixel(device.center());
     const QRgb behind = control->parentWidget()->palette().color(QPalette::Window).rgb();
-    QString wrong;
-    for (const Side side : {Side::Left, Side::Top, Side::Right, Side::Bottom}) {
-        const bool vertical = side == Side::Left || side == Side::Right;
-        const bool far = side == Side::Right || side == Side::Bottom;
-        const int length = vertical ? device.height() : device.width();
-        for (int k = 0; k <= lines; ++k) {
-            const int across = vertical ? (far ? device.right() - k : device.left() + k)
-                                        : (far ? device.bottom() - k : device.top() + k);
-            const auto at = [&](int along) {
-                return vertical ? QPoint(across, device.top() + along) : QPoint(device.left() + along, across);
-            };
-            // Along the side, leaving out the corners.
-            const QRgb line = screen.pixel(at(lines + 1));
-            const bool lineWanted = k < lines;
-            bool right = lineWanted ? line != contents && line != behind : line == contents;
-            for (int along = lines + 1; right && along < length - lines - 1; ++along)
-                right = screen.pixel(at(along)) == line;
-            if (!right) {
-                static const char* const names[] = {"left", "top", "right", "bottom"};
-                wrong += QStringLiteral("%1 %2 side, %3 in: %4 at (%5, %6); ")
-                             .arg(control->objectName(), QLatin1String(names[static_cast<int>(side)]))
-                             .arg(k)
-                             .arg(Colour(line))
-                             .arg(at(lines + 1).x())
-                             .arg(at(lines + 1).y());
-                break;
-            }
-        }
-    }
-    return wrong;
+    return device_pixels::FrameSidesWrong(screen, control->objectName(), InWindow(control), lines, behind, scale);
 }
 
 char GridPixel(const forms::CursorPicture& picture, int x, int y)
@@ -237,42 +185,12 @@ void DisplayScalesTest::panesMeetOnScreen_data()
     LayoutRows();
 }
 
-// Along a row through the panes, in device pixels: nothing of the background from the
-// window's left edge to its right edge, and the bar a solid band from the device pixel where
-// the left list ends to the one where the right list begins, as wide as the scale's share of
-// its 3 logical pixels, rounded as every edge is. Empty if so.
+// Along a row through the panes, in device pixels: nothing of the background between them,
+// and the bar as wide as the scale's share of its 3 pixels. Empty if so.
 QString PanesMeet(const QImage& screen, const LiveWindow& window, qreal scale)
 {
-    const QRect left = DeviceRect(window.LeftList(), scale);
-    const QRect bar = DeviceRect(window.Bar(), scale);
-    const QRect right = DeviceRect(window.RightList(), scale);
-    const QRgb barColour = screen.pixel(bar.center());
-    const int y = bar.center().y();
-    QString wrong;
-    if (left.left() != 0 || bar.left() != left.right() + 1 || right.left() != bar.right() + 1 ||
-        right.right() != screen.width() - 1 || std::abs(bar.width() - 3 * scale) >= 1)
-        wrong += QStringLiteral("device columns: left list %1-%2, bar %3-%4, right list %5-%6 of %7; ")
-                     .arg(left.left())
-                     .arg(left.right())
-                     .arg(bar.left())
-                     .arg(bar.right())
-                     .arg(right.left())
-                     .arg(right.right())
-                     .arg(screen.width());
-    for (int x = 0; x < screen.width(); ++x) {
-        const QRgb shown = screen.pixel(x, y);
-        const bool inBar = x >= bar.left() && x <= bar.right();
-        if (shown == BehindColour || inBar != (shown == barColour)) {
-            wrong += QStringLiteral("row %1:").arg(y);
-            for (int from = 0, to = 1; from < screen.width(); from = to++) {
-                while (to < screen.width() && screen.pixel(to, y) == screen.pixel(from, y))
-                    ++to;
-                wrong += QStringLiteral(" %1 %2-%3").arg(Colour(screen.pixel(from, y))).arg(from).arg(to - 1);
-            }
-            break;
-        }
-    }
-    return wrong;
+    return device_pixels::PanesMeet(screen, InWindow(window.LeftList()), InWindow(window.Bar()),
+                                    InWindow(window.RightList()), BehindColour, scale);
 }
 
 void DisplayScalesTest::panesMeetOnScreen()

@@ -33,6 +33,9 @@ void Launch(QProcess& process, const QString& program, const QStringList& argume
             const QProcessEnvironment& environment, std::optional<User> user)
 {
     process.setProcessEnvironment(environment);
+    // Not the test's own working directory, which the user may not enter.
+    if (user)
+        process.setWorkingDirectory(QStringLiteral("/"));
     process.setChildProcessModifier([user] { BecomeChild(user); });
     process.start(program, arguments);
 }

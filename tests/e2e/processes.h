@@ -59,17 +59,20 @@ template <typename Condition> bool Eventually(Condition condition, int milliseco
 // so that none are left from a passing run; returns `difference` with where they are.
 QString SavePictures(const QString& difference, const QImage& actual, const QImage& expected, const QString& what);
 
-// Polls `grab` until it shows `expected`; empty on success, else the last difference, with both
-// pictures saved.
-template <typename Grab> QString WaitForPicture(Grab grab, const QImage& expected, const QString& what)
+// Polls `grab` until it shows `expected`, for at most `milliseconds`; empty on success, else the
+// last difference, with both pictures saved.
+template <typename Grab>
+QString WaitForPicture(Grab grab, const QImage& expected, const QString& what, int milliseconds = Patience)
 {
     QImage actual;
     QString last;
-    Eventually([&] {
-        actual = grab();
-        last = PictureDifference(actual, expected, what);
-        return last.isEmpty();
-    });
+    Eventually(
+        [&] {
+            actual = grab();
+            last = PictureDifference(actual, expected, what);
+            return last.isEmpty();
+        },
+        milliseconds);
     return last.isEmpty() ? last : SavePictures(last, actual, expected, what);
 }
 
