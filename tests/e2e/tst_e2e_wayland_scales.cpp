@@ -86,6 +86,9 @@ private:
     // Opens the program on the first output at `scale`; empty once its window shows there,
     // painted on whole device pixels.
     QString OpenAt(WaylandProgram& program, qreal scale);
+    // Moves the window onto the output, near its top-left corner; empty once it shows there,
+    // painted on whole device pixels.
+    QString MoveTo(WaylandProgram& program, const QString& output);
     // Waits until the window, wherever it is, shows every frame line and the panes' meeting on
     // whole device pixels of its output's scale; empty once it does, else where it does not.
     QString PaintedOnDevicePixels(WaylandProgram& program);
@@ -117,14 +120,25 @@ QString WaylandScalesTest::OpenAt(WaylandProgram& program, qreal scale)
         return wrong;
     if (QString wrong = program.WaitForWindow(); !wrong.isEmpty())
         return wrong;
+    return MoveTo(program, WaylandSession::FirstOutput);
+}
+
+QString WaylandScalesTest::MoveTo(WaylandProgram& program, const QString& output)
+{
     // At a place whose device pixels are whole at each of the scales here, where the compositor
     // shows the window's pixels as they are, without resampling them.
-    const QPoint place(64, 64);
-    if (QString wrong = program.Command(QStringLiteral("move position %1 %2").arg(place.x()).arg(place.y()));
+    const auto found = session_.FindOutput(output);
+    if (!found)
+        return QStringLiteral("there is no output ") + output;
+    const QPoint place = found->logical.topLeft() + QPoint(64, 64);
+    if (QString wrong = program.Command(QStringLiteral("move container to output %1, move absolute position %2 %3")
+                                            .arg(output)
+                                            .arg(place.x())
+                                            .arg(place.y()));
         !wrong.isEmpty())
         return wrong;
     if (!Eventually([&] { return program.Locate().isEmpty() && program.Window().topLeft() == place; }))
-        return QStringLiteral("the window did not move to (%1, %2)").arg(place.x()).arg(place.y());
+        return QStringLiteral("the window did not move to (%1, %2) on %3").arg(place.x()).arg(place.y()).arg(output);
     return PaintedOnDevicePixels(program);
 }
 
@@ -160,7 +174,14 @@ QString WaylandScalesTest::PaintedOnDevicePixels(WaylandProgram& program)
             device_pixels::PanesMeet(window, leftList, bar, rightList, behind, scale);
         return wrong.isEmpty();
     });
-    return wrong;
+    if (wrong.isEmpty())
+        return wrong;
+    return QStringLiteral("the window at (%1, %2) on %3 at scale %4: ")
+               .arg(program.Window().x())
+               .arg(program.Window().y())
+               .arg(program.On().name)
+               .arg(program.On().scale) +
+           wrong;
 }
 
 QString WaylandScalesTest::SplitCursorShows(const WaylandProgram& program, const QString& what)
@@ -263,9 +284,7 @@ void WaylandScalesTest::splitCursorFollowsTheWindowToAnotherOutput()
     for (const QString& output : {second, QString::fromLatin1(WaylandSession::FirstOutput)}) {
         QVERIFY(session_.Input()->MovePointer(Away));
         QVERIFY(session_.Input(second)->MovePointer(Away));
-        VERIFY_NOTHING_WRONG(program.Command(QStringLiteral("move container to output ") + output));
-        WAIT_VERIFY(program.Locate().isEmpty() && program.On().name == output);
-        VERIFY_NOTHING_WRONG(PaintedOnDevicePixels(program));
+        VERIFY_NOTHING_WRONG(MoveTo(program, output));
         VERIFY_NOTHING_WRONG(SplitCursorShows(program, QStringLiteral("wayland-split-cursor-moved-to-") + output));
     }
     VERIFY_NOTHING_WRONG(session_.Sway(QStringLiteral("output %1 disable").arg(second)));

@@ -24,10 +24,13 @@
 namespace e2e {
 namespace {
 
-// The first output's size in device pixels: room for the window at scale 2, and for a drag
-// beyond either side of it at scale 1.
-constexpr int OutputWidth = 1280;
-constexpr int OutputHeight = 960;
+// The outputs' size in device pixels: room for the window at scale 2, and for a drag beyond
+// either side of it at scale 1. Each side is a multiple of 210, so that every scale tested,
+// 1.25, 1.5, 1.75 and 2, divides it into whole logical pixels: grim takes one scale for both
+// directions from the output's width in device and logical pixels, and resamples the picture
+// where the two directions differ.
+constexpr int OutputWidth = 1260;
+constexpr int OutputHeight = 1050;
 
 // What every process of the session gets: its home and runtime directory, the session's own.
 QProcessEnvironment BaseEnvironment(const QString& directory)
@@ -278,7 +281,16 @@ QString WaylandSession::StartInput(const QString& output)
     auto& entry = *inputs_.emplace_back(std::make_unique<OutputInput>());
     entry.output = output;
     entry.server = std::make_unique<QProcess>();
-    const QString socket = Path(QStringLiteral("vnc-%1.sock").arg(output));
+    // Each server in a runtime directory of its own, where wayvnc from 0.6 on keeps a control
+    // socket that a second server would find taken; the display named by its full path.
+    const QString runtime = Path(QStringLiteral("vnc-") + output);
+    if (!QDir().mkdir(runtime) ||
+        (user_ && ::chown(QFile::encodeName(runtime).constData(), user_->uid, user_->gid) != 0))
+        return QStringLiteral("cannot make a runtime directory for wayvnc");
+    QProcessEnvironment environment = Environment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), Path(display_));
+    const QString socket = runtime + QStringLiteral("/input.sock");
     entry.server->setStandardOutputFile(QProcess::nullDevice());
     entry.server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // At most a frame a second: the tests read the screen through the compositor, not through
@@ -286,7 +298,7 @@ QString WaylandSession::StartInput(const QString& output)
     Launch(
         *entry.server, QStringLiteral("wayvnc"),
         {QStringLiteral("--output=") + output, QStringLiteral("--max-fps=1"), QStringLiteral("--unix-socket"), socket},
-        Environment(), user_);
+        environment, user_);
     if (!Eventually([&] { return QFileInfo::exists(socket) || entry.server->state() == QProcess::NotRunning; }) ||
         entry.server->state() == QProcess::NotRunning)
         return QStringLiteral("wayvnc did not start on ") + output;
@@ -408,8 +420,13 @@ QImage WaylandSession::Grab(const Output& output, const QRect& area) const
     } else {
         arguments << QStringLiteral("-o") << output.name;
     }
-    const ToolResult shot = Run(QStringLiteral("grim"), arguments << QStringLiteral("-"));
-    if (!shot.ok)
+    // Now and then the compositor fails a copy of the output; the next one succeeds.
+    ToolResult shot;
+    arguments << QStringLiteral("-");
+    if (!Eventually([&] {
+            shot = Run(QStringLiteral("grim"), arguments);
+            return shot.ok;
+        }))
         return {};
     const QImage image = QImage::fromData(shot.output, "PPM").convertToFormat(QImage::Format_RGB32);
     return whole || !area.isValid() ? image : image.copy(area);
