@@ -30,8 +30,9 @@ foreach(name tst_e2e_window tst_e2e_drag tst_e2e_wayland_window tst_e2e_wayland_
   # The test process itself shows nothing; the program it starts gets the display server.
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS e2e TIMEOUT 300 COST 20)
 endforeach()
-# tst_e2e_wayland_window starts and closes the program 50 times.
+# tst_e2e_wayland_window starts and ends the program 50 times.
 set_tests_properties(tst_e2e_wayland_window PROPERTIES COST 40)
+set_tests_properties(tst_e2e_wayland_drag PROPERTIES COST 10)
 
 # What a screen reader's client (Debian's pyatspi) reads of the real program over AT-SPI, on a
 # session and accessibility bus of the test's own, with accessibility switched on each way a

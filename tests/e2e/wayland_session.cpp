@@ -32,6 +32,9 @@ namespace {
 constexpr int OutputWidth = 1260;
 constexpr int OutputHeight = 1050;
 
+// The leak suppressions' file in LeakSanitizer's options, and what stands before it.
+constexpr char LeakSuppressions[] = "(^|:)suppressions=([^:]+)";
+
 // What every process of the session gets: its home and runtime directory, the session's own.
 QProcessEnvironment BaseEnvironment(const QString& directory)
 {
@@ -232,10 +235,10 @@ QString WaylandSession::Start()
     // The program's and the leak suppressions' own folders may be closed to the user.
     if (!QFile::copy(QStringLiteral(SPLITPANES_BINARY), ProgramPath()))
         return QStringLiteral("cannot copy the program into the runtime directory");
-    static const QRegularExpression suppressions(QStringLiteral("suppressions=([^:]+)"));
+    static const QRegularExpression suppressions(QString::fromLatin1(LeakSuppressions));
     const QString leaks = qEnvironmentVariable("LSAN_OPTIONS");
     if (const auto found = suppressions.match(leaks); found.hasMatch())
-        if (!QFile::copy(found.captured(1), Path(QStringLiteral("lsan.supp"))))
+        if (!QFile::copy(found.captured(2), Path(QStringLiteral("lsan.supp"))))
             return QStringLiteral("cannot copy the leak suppressions into the runtime directory");
 
     // Windows keep their own size (floating), with no border of the compositor's around them.
@@ -321,11 +324,11 @@ QProcessEnvironment WaylandSession::Environment() const
         if (qEnvironmentVariableIsSet(name))
             environment.insert(QLatin1String(name), qEnvironmentVariable(name));
     if (environment.contains(QStringLiteral("LSAN_OPTIONS"))) {
-        static const QRegularExpression suppressions(QStringLiteral("suppressions=[^:]+"));
+        static const QRegularExpression suppressions(QString::fromLatin1(LeakSuppressions));
         environment.insert(
             QStringLiteral("LSAN_OPTIONS"),
             environment.value(QStringLiteral("LSAN_OPTIONS"))
-                .replace(suppressions, QStringLiteral("suppressions=") + Path(QStringLiteral("lsan.supp"))));
+                .replace(suppressions, QStringLiteral("\\1suppressions=") + Path(QStringLiteral("lsan.supp"))));
     }
     return environment;
 }
