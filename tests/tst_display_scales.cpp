@@ -10,7 +10,6 @@
 #include "ui/form1_definition.h"
 
 #include <QApplication>
-#include <QBitmap>
 #include <QFrame>
 #include <QIcon>
 #include <QPainter>
@@ -332,17 +331,14 @@ void DisplayScalesTest::splitCursorScaledByWholeFactor()
     const QCursor cursor = window.Bar()->cursor();
     QCOMPARE(cursor.shape(), Qt::BitmapCursor);
     QCOMPARE(cursor.hotSpot(), QPoint(picture.hotX * factor, picture.hotY * factor));
-    const QImage shape = cursor.bitmap().toImage();
-    const QImage mask = cursor.mask().toImage();
-    QCOMPARE(shape.size(), QSize(picture.size * factor, picture.size * factor));
-    QCOMPARE(mask.size(), shape.size());
+    const QImage image = cursor.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(image.size(), QSize(picture.size * factor, picture.size * factor));
     QCOMPARE(GridPixel(picture, cursor.hotSpot().x() / factor, cursor.hotSpot().y() / factor), '#');
-    const auto set = [](const QImage& image, int x, int y) { return QColor(image.pixel(x, y)) == QColor(Qt::color1); };
-    for (int y = 0; y < shape.height(); ++y)
-        for (int x = 0; x < shape.width(); ++x) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
             const char pixel = GridPixel(picture, x / factor, y / factor);
-            QVERIFY2(set(mask, x, y) == (pixel != '.'), qPrintable(QStringLiteral("mask at %1,%2").arg(x).arg(y)));
-            QVERIFY2(set(shape, x, y) == (pixel == '#'), qPrintable(QStringLiteral("shape at %1,%2").arg(x).arg(y)));
+            const QRgb expected = pixel == '#' ? qRgb(0, 0, 0) : pixel == 'o' ? qRgb(255, 255, 255) : qRgba(0, 0, 0, 0);
+            QVERIFY2(image.pixel(x, y) == expected, qPrintable(QStringLiteral("at %1,%2").arg(x).arg(y)));
         }
 }
 
@@ -363,7 +359,7 @@ void DisplayScalesTest::splitCursorFollowsTheWindowsScreen()
     LiveWindow window;
     window.Window()->move(plain->geometry().topLeft());
     window.Open();
-    const auto cursorSide = [&window] { return window.Bar()->cursor().bitmap().width(); };
+    const auto cursorSide = [&window] { return window.Bar()->cursor().pixmap().width(); };
     QCOMPARE(cursorSide(), 32);
     window.Window()->move(doubled->geometry().topLeft());
     WAIT_COMPARE(window.Window()->screen(), doubled);

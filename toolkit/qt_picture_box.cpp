@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QAccessibleWidget>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -113,7 +114,7 @@ void PictureBox::UpdateCursor()
     if (cursorPicture_ == nullptr || scale == cursorScale_)
         return;
     cursorScale_ = scale;
-    setCursor(MakeCursor(*cursorPicture_, scale));
+    setCursor(MakeCursor(*cursorPicture_, scale, CursorPixelsOf(QGuiApplication::platformName())));
 }
 
 namespace {
