@@ -3,13 +3,14 @@
 # xdotool, openbox, wmctrl, xwininfo and xprop (scripts/deps.sh test).
 
 # The session both programs drive, built once. It reads the screen as an X client of its own
-# (xcb, which Qt's X11 platform also uses), found directly: FindX11 compiles probes for
+# (xcb, which Qt's X11 platform also uses, and its XFixes extension for the cursor), found directly: FindX11 compiles probes for
 # seconds that the sanitizer build would otherwise pay at every configure.
 find_library(SPLITPANES_XCB_LIBRARY xcb REQUIRED)
+find_library(SPLITPANES_XCB_XFIXES_LIBRARY xcb-xfixes REQUIRED)
 find_path(SPLITPANES_XCB_INCLUDE_DIR xcb/xcb.h REQUIRED)
 add_library(splitpanes_x_session STATIC e2e/x_session.cpp e2e/x_session.h)
 target_include_directories(splitpanes_x_session PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(splitpanes_x_session PUBLIC splitpanes_core Qt6::Test Qt6::Widgets PRIVATE ${SPLITPANES_XCB_LIBRARY} splitpanes_warnings)
+target_link_libraries(splitpanes_x_session PUBLIC splitpanes_core Qt6::Test Qt6::Widgets PRIVATE ${SPLITPANES_XCB_LIBRARY} ${SPLITPANES_XCB_XFIXES_LIBRARY} splitpanes_warnings)
 target_include_directories(splitpanes_x_session SYSTEM PRIVATE ${SPLITPANES_XCB_INCLUDE_DIR})
 target_compile_definitions(splitpanes_x_session PRIVATE SPLITPANES_BINARY="$<TARGET_FILE:splitpanes>")
 splitpanes_shared_pch(splitpanes_x_session SPLITPANES_WIDGET_TEST_PCH)

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <sys/prctl.h>
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
 namespace e2e {
 namespace {
@@ -169,6 +170,21 @@ QImage VirtualDisplay::Grab(const QRect& area) const
     return image;
 }
 
+VirtualDisplay::Cursor VirtualDisplay::ShownCursor() const
+{
+    xcb_connection_t* connection = connection_.get();
+    // XFixes answers only a client that has said which version it speaks.
+    std::free(xcb_xfixes_query_version_reply(connection, xcb_xfixes_query_version(connection, 4, 0), nullptr));
+    const std::unique_ptr<xcb_xfixes_get_cursor_image_reply_t, decltype(&std::free)> reply(
+        xcb_xfixes_get_cursor_image_reply(connection, xcb_xfixes_get_cursor_image(connection), nullptr), &std::free);
+    if (!reply || xcb_xfixes_get_cursor_image_cursor_image_length(reply.get()) != reply->width * reply->height)
+        return {};
+    // Premultiplied ARGB, one 32-bit pixel each.
+    const QImage picture(reinterpret_cast<const uchar*>(xcb_xfixes_get_cursor_image_cursor_image(reply.get())),
+                         reply->width, reply->height, QImage::Format_ARGB32_Premultiplied);
+    return {picture.convertToFormat(QImage::Format_ARGB32), QPoint(reply->xhot, reply->yhot)};
+}
+
 bool VirtualDisplay::MovePointer(int x, int y) const
 {
     // Not xdotool's --sync: it waits for a motion that never comes when the pointer is
@@ -247,7 +263,8 @@ QString WindowManager::Start()
     return {};
 }
 
-Program::Program(const VirtualDisplay& display, const QStringList& arguments, Manager manager) : display_(display)
+Program::Program(const VirtualDisplay& display, const QStringList& arguments, Manager manager, int scale)
+    : display_(display)
 {
     if (manager == Manager::Openbox) {
         windowManagerFailed_ = windowManager_.emplace(display).Start();
@@ -256,7 +273,10 @@ Program::Program(const VirtualDisplay& display, const QStringList& arguments, Ma
     }
     // Its diagnostics (a sanitizer's report among them) go to the test's log.
     process_.setProcessChannelMode(QProcess::ForwardedChannels);
-    Launch(process_, QStringLiteral(SPLITPANES_BINARY), arguments, display.Environment());
+    QProcessEnvironment environment = display.Environment();
+    if (scale != 1)
+        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
+    Launch(process_, QStringLiteral(SPLITPANES_BINARY), arguments, environment);
 }
 
 Program::~Program()
@@ -341,6 +361,21 @@ QString WaitForScreen(const VirtualDisplay& display, const QRect& area, const QI
         actual.save(stem + QStringLiteral("-actual.png"));
     expected.save(stem + QStringLiteral("-expected.png"));
     return last + QStringLiteral(" (pictures saved as ") + stem + QStringLiteral("-*.png)");
+}
+
+QImage SplitCursorPicture(int factor)
+{
+    const forms::CursorPicture& cursor = ui::SplitCursor();
+    QImage picture(cursor.size * factor, cursor.size * factor, QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const char pixel = cursor.rows[static_cast<std::size_t>(y / factor)][static_cast<std::size_t>(x / factor)];
+            picture.setPixel(x, y,
+                             pixel == '#'   ? qRgb(0, 0, 0)
+                             : pixel == 'o' ? qRgb(255, 255, 255)
+                                            : qRgba(0, 0, 0, 0));
+        }
+    return picture;
 }
 
 QString CheckFirstShowLayout(const QImage& client, QRgb bar)

@@ -6,6 +6,7 @@
 #include "tests/opening_layout.h"
 
 #include <QImage>
+#include <QPoint>
 #include <QProcess>
 #include <QRect>
 #include <QString>
@@ -54,6 +55,14 @@ public:
     // The screen's pixels in `area`, or a null image when the screen cannot be read.
     QImage Grab(const QRect& area) const;
 
+    // The cursor the server shows now, as a screenshot tool that includes the cursor reads it:
+    // its picture, and its hot spot within the picture. A null picture when it cannot be read.
+    struct Cursor {
+        QImage picture;
+        QPoint hotSpot;
+    };
+    Cursor ShownCursor() const;
+
     // The real pointer and keyboard.
     bool MovePointer(int x, int y) const;
     bool Press() const;
@@ -94,7 +103,9 @@ enum class Manager { None, Openbox };
 // first, and stopped after the program), and killed with the object if it is still running.
 class Program {
 public:
-    explicit Program(const VirtualDisplay& display, const QStringList& arguments = {}, Manager manager = Manager::None);
+    // `scale` is the display scale the program is given through QT_SCALE_FACTOR.
+    explicit Program(const VirtualDisplay& display, const QStringList& arguments = {}, Manager manager = Manager::None,
+                     int scale = 1);
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -125,6 +136,10 @@ QRect WindowGeometry(const VirtualDisplay& display, const QString& window);
 // Polls the screen until `area` shows `expected`; empty on success, else the last difference,
 // with both pictures of it saved under the temporary directory, named after `what`.
 QString WaitForScreen(const VirtualDisplay& display, const QRect& area, const QImage& expected, const QString& what);
+
+// The split cursor's picture as the window's definition draws it, each pixel a square of
+// `factor` device pixels: black, white, and transparent black.
+QImage SplitCursorPicture(int factor);
 
 // Checks a picture of the client area against the layout of a freshly opened window: the
 // left list in columns 0-164, the bar in 165-167 in `bar`, the right list in 168-377, all in
