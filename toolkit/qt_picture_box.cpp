@@ -70,6 +70,17 @@ void PictureBox::HandInputTo(QtControl& splitter)
     setMouseTracking(true);
 }
 
+bool PictureBox::event(QEvent* event)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    // The window's own ratio can change on the same screen, as when a Wayland compositor scales
+    // its output anew.
+    if (event->type() == QEvent::DevicePixelRatioChange)
+        UpdateCursor();
+#endif
+    return QFrame::event(event);
+}
+
 void PictureBox::showEvent(QShowEvent* event)
 {
     // The window is made by now: on a screen of another scale the cursor picture is made anew.

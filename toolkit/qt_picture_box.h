@@ -27,6 +27,7 @@ public:
     AccessibleRole Role() const { return role_; }
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override { Deliver(MouseEventKind::Down, *event); }
