@@ -26,7 +26,7 @@ fi
 if [ "${1:-run}" = test ]; then
     packages+=("${virtual_display[@]}" x11-xserver-utils xdotool openbox wmctrl clang-format time procps
                desktop-file-utils dpkg-dev file weston qt6-wayland dbus at-spi2-core
-               python3-pyatspi appstream appstream-compose lintian)
+               python3-pyatspi appstream appstream-compose lintian qt6ct xsettingsd qt6-gtk-platformtheme)
 fi
 
 missing=()

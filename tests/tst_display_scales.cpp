@@ -2,7 +2,8 @@
 // scale: the same layout in logical pixels as at scale 1; on screen, in device pixels, panes
 // that meet without gap or overlap and every side of every frame drawn on the control's edge;
 // a split cursor scaled by a whole factor only, also once the window is on a screen of another
-// scale, and the icon image that fits best.
+// scale, and the icon image that fits best. And a change of the desktop's colour scheme while
+// the window is shown, drawn at once as a window opened in the new scheme draws.
 #include "tests/live_window.h"
 #include "tests/test_printing.h"
 #include "toolkit/qt_form.h"
@@ -157,6 +158,54 @@ QString FrameSidesWrong(const QImage& screen, const QWidget* control, qreal scal
     return wrong;
 }
 
+// A desktop colour scheme as Qt hands it to the application: each role the window shows in a
+// colour of its own, the same in every colour group.
+struct SchemeColours {
+    QRgb window, base, button, text, highlight, light, dark;
+};
+
+QPalette Scheme(const SchemeColours& colours)
+{
+    QPalette palette;
+    const auto set = [&palette](std::initializer_list<QPalette::ColorRole> roles, QRgb colour) {
+        for (const QPalette::ColorRole role : roles)
+            palette.setColor(role, QColor::fromRgb(colour));
+    };
+    set({QPalette::Window}, colours.window);
+    set({QPalette::Base, QPalette::AlternateBase}, colours.base);
+    set({QPalette::Button}, colours.button);
+    set({QPalette::WindowText, QPalette::Text, QPalette::ButtonText}, colours.text);
+    set({QPalette::Highlight}, colours.highlight);
+    set({QPalette::HighlightedText}, colours.base);
+    set({QPalette::Light, QPalette::Midlight}, colours.light);
+    set({QPalette::Dark, QPalette::Mid, QPalette::Shadow}, colours.dark);
+    return palette;
+}
+
+// The application's palette while the object lives, as a desktop's platform theme sets it;
+// then the platform's own again.
+class AppPalette {
+public:
+    explicit AppPalette(const QPalette& palette) { QApplication::setPalette(palette); }
+    ~AppPalette() { QApplication::setPalette(QPalette()); }
+    AppPalette(const AppPalette&) = delete;
+    AppPalette& operator=(const AppPalette&) = delete;
+};
+
+// Every device pixel of `area` in `colour`; empty if so, else the first that is not.
+QString AreaWrong(const QImage& screen, const QRect& area, QRgb colour, const QString& what)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (screen.pixel(x, y) != colour)
+                return QStringLiteral("%1 is %2 at (%3, %4), expected %5; ")
+                    .arg(what, Colour(screen.pixel(x, y)))
+                    .arg(x)
+                    .arg(y)
+                    .arg(Colour(colour));
+    return {};
+}
+
 char GridPixel(const forms::CursorPicture& picture, int x, int y)
 {
     return picture.rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
@@ -194,6 +243,8 @@ private slots:
     void frameSidesOnScreen();
     void splitCursorScaledByWholeFactor();
     void splitCursorFollowsTheWindowsScreen();
+    void followsAColourSchemeChange_data();
+    void followsAColourSchemeChange();
     void iconPicksItsBestImage_data();
     void iconPicksItsBestImage();
 };
@@ -369,6 +420,99 @@ void DisplayScalesTest::splitCursorFollowsTheWindowsScreen()
     WAIT_COMPARE(window.Window()->screen(), plain);
     WAIT_COMPARE(cursorSide(), 32);
     QCOMPARE(window.Bar()->cursor().hotSpot(), QPoint(15, 15));
+}
+
+void DisplayScalesTest::followsAColourSchemeChange_data()
+{
+    const QPalette light = QGuiApplication::palette();
+    const QPalette dark = Scheme({.window = 0xFF222020,
+                                  .base = 0xFF3D3D3D,
+                                  .button = 0xFF424245,
+                                  .text = 0xFFFFFFFF,
+                                  .highlight = 0xFF12608A,
+                                  .light = 0xFF979797,
+                                  .dark = 0xFF302F2E});
+    // White on black, as a high-contrast scheme: the button face is the lists' black too.
+    const QPalette highContrast = Scheme({.window = 0xFF000000,
+                                          .base = 0xFF000000,
+                                          .button = 0xFF000000,
+                                          .text = 0xFFFFFFFF,
+                                          .highlight = 0xFF1AEBFF,
+                                          .light = 0xFFFFFFFF,
+                                          .dark = 0xFFFFFFFF});
+    QTest::addColumn<QPalette>("before");
+    QTest::addColumn<QPalette>("after");
+    QTest::addColumn<bool>("listInButtonFace");
+    QTest::newRow("light to dark") << light << dark << false;
+    QTest::newRow("dark to light") << dark << light << false;
+    QTest::newRow("light to high contrast") << light << highContrast << false;
+    QTest::newRow("dark to light, a list set to the button face") << dark << light << true;
+}
+
+// The scheme changes mid-drag: the bar stays mid grey, a colour the program set as RGB, and
+// the strip takes the new button face at once. After the drop the window is, device pixel for
+// device pixel, the one a window opened in the new scheme and dropped there shows: bar, strip,
+// lists, frames and menu bar. A list whose colour was set to the button face follows it too,
+// and the focused bar takes the new highlight.
+void DisplayScalesTest::followsAColourSchemeChange()
+{
+    QFETCH(QPalette, before);
+    QFETCH(QPalette, after);
+    QFETCH(bool, listInButtonFace);
+    if (Scale() < 1)
+        QSKIP("below scale 1 a device pixel spans more than one logical pixel");
+    constexpr int MoveBy = 40;
+    const qreal scale = Scale();
+    const auto setListColour = [&](LiveWindow& window) {
+        if (listInButtonFace)
+            window.form.ControlNamed(ui::lstTel).SetBackColor(ui::RestColour);
+    };
+
+    QImage opened;
+    {
+        const AppPalette scheme(after);
+        LiveWindow window;
+        setListColour(window);
+        window.Open();
+        window.Activate();
+        window.DragBarBy(MoveBy);
+        opened = WindowPixels(window.Window());
+    }
+
+    const AppPalette scheme(before);
+    LiveWindow window;
+    setListColour(window);
+    window.Open();
+    window.Activate();
+    window.PressBar();
+    window.MovePointerOnBar(MoveBy);
+    QApplication::setPalette(after);
+    const QRgb button = after.color(QPalette::Active, QPalette::Button).rgb();
+    // Qt hands the new palette to the window through its event loop.
+    WAIT_COMPARE(window.Strip()->palette().color(QPalette::Button).rgb(), button);
+    const int stripLines = qobject_cast<const QFrame*>(window.Strip())->frameWidth();
+    const QRect stripInside =
+        DeviceRect(window.Strip(), scale).adjusted(stripLines, stripLines, -stripLines, -stripLines);
+    QImage screen = WindowPixels(window.Window());
+    QString wrong = AreaWrong(screen, DeviceRect(window.Bar(), scale), 0xFF808080, QStringLiteral("dragged bar")) +
+                    AreaWrong(screen, stripInside, button, QStringLiteral("strip"));
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+
+    window.ReleaseBar(0);
+    screen = WindowPixels(window.Window());
+    wrong = AreaWrong(screen, DeviceRect(window.Bar(), scale), button, QStringLiteral("bar")) +
+            AreaWrong(screen, stripInside, button, QStringLiteral("strip"));
+    if (listInButtonFace)
+        wrong += AreaWrong(screen, QRect(DeviceRect(window.RightList(), scale).center(), QSize(1, 1)), button,
+                           QStringLiteral("right list"));
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    VERIFY_NOTHING_WRONG(PictureDifference(screen, opened, QStringLiteral("switched against opened")));
+
+    window.Bar()->setFocus(Qt::TabFocusReason);
+    const QRgb highlight = after.color(QPalette::Active, QPalette::Highlight).rgb();
+    screen = WindowPixels(window.Window());
+    wrong = AreaWrong(screen, DeviceRect(window.Bar(), scale), highlight, QStringLiteral("focused bar"));
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 void DisplayScalesTest::iconPicksItsBestImage_data()

@@ -56,7 +56,7 @@ PictureBox::PictureBox(QWidget* parent, const ControlDefinition& definition)
     }
 }
 
-void PictureBox::SetBackground(QColor colour)
+void PictureBox::SetBackground(ColourValue colour)
 {
     if (colour == backColour_)
         return;
@@ -105,7 +105,7 @@ void PictureBox::paintEvent(QPaintEvent* event)
 // colour again once the focus leaves (Qt repaints a focusable widget on both).
 QColor PictureBox::ShownColour() const
 {
-    return hasFocus() ? palette().color(QPalette::Highlight) : backColour_;
+    return hasFocus() ? palette().color(QPalette::Highlight) : ResolveColour(backColour_, palette());
 }
 
 void PictureBox::keyPressEvent(QKeyEvent* event)
@@ -126,6 +126,22 @@ void PictureBox::UpdateCursor()
         return;
     cursorScale_ = scale;
     setCursor(MakeCursor(*cursorPicture_, scale, CursorPixelsOf(QGuiApplication::platformName())));
+}
+
+QPalette::ColorRole SystemColourRole(ColourValue colour)
+{
+    switch (static_cast<SystemColour>(colour.SystemIndex())) {
+    case SystemColour::WindowText: return QPalette::WindowText;
+    case SystemColour::ButtonFace: break;
+    }
+    return QPalette::Button;
+}
+
+QColor ResolveColour(ColourValue colour, const QPalette& palette)
+{
+    if (!colour.IsSystem())
+        return QColor(colour.Red(), colour.Green(), colour.Blue());
+    return palette.color(SystemColourRole(colour));
 }
 
 namespace {

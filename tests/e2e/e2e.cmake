@@ -14,7 +14,7 @@ target_link_libraries(splitpanes_x_session PUBLIC splitpanes_core Qt6::Test Qt6:
 target_include_directories(splitpanes_x_session SYSTEM PRIVATE ${SPLITPANES_XCB_INCLUDE_DIR})
 target_compile_definitions(splitpanes_x_session PRIVATE SPLITPANES_BINARY="$<TARGET_FILE:splitpanes>")
 splitpanes_shared_pch(splitpanes_x_session SPLITPANES_WIDGET_TEST_PCH)
-foreach(name tst_e2e_window tst_e2e_drag)
+foreach(name tst_e2e_window tst_e2e_drag tst_e2e_colour_scheme)
   add_executable(${name} e2e/${name}.cpp)
   splitpanes_moc(${name} e2e/${name}.cpp)
   splitpanes_shared_pch(${name} SPLITPANES_WIDGET_TEST_PCH)
@@ -24,6 +24,10 @@ foreach(name tst_e2e_window tst_e2e_drag)
   # The test process itself shows nothing; the program it starts gets the virtual display.
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS e2e TIMEOUT 300 COST 20)
 endforeach()
+
+# The desktop's colour scheme switched while the program runs: qt6ct's scheme files and xsettingsd
+# (scripts/deps.sh test), and the test's own high-contrast scheme beside it.
+target_compile_definitions(tst_e2e_colour_scheme PRIVATE SPLITPANES_E2E_DIR="${CMAKE_CURRENT_LIST_DIR}")
 
 # What a screen reader's client (Debian's pyatspi) reads of the real program over AT-SPI, on a
 # session and accessibility bus of the test's own, with accessibility switched on each way a

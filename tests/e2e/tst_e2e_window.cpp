@@ -145,7 +145,9 @@ void EndToEndWindowTest::splitCursorOverTheBar_data()
 void EndToEndWindowTest::splitCursorOverTheBar()
 {
     QFETCH(int, scale);
-    Program program(display_, {}, Manager::None, scale);
+    QProcessEnvironment settings;
+    settings.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
+    Program program(display_, {}, Manager::None, settings);
     VERIFY_NOTHING_WRONG(program.WaitForWindow());
     // In device pixels: the client area ends at the window's bottom edge.
     const QRect window = WindowGeometry(display_, program.Window());

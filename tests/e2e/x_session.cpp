@@ -263,7 +263,42 @@ QString WindowManager::Start()
     return {};
 }
 
-Program::Program(const VirtualDisplay& display, const QStringList& arguments, Manager manager, int scale)
+SessionProgram::~SessionProgram()
+{
+    Stop(process_);
+}
+
+QString SessionProgram::Start(const QString& program, const QStringList& arguments, const QByteArray& ready)
+{
+    Launch(process_, program, arguments, display_.Environment());
+    if (!process_.waitForStarted(Patience))
+        return Describe(program, arguments) + QStringLiteral(" did not start: ") + process_.errorString();
+    return WaitFor(ready);
+}
+
+QString SessionProgram::Signal(int signal, const QByteArray& ready)
+{
+    if (process_.state() != QProcess::Running || ::kill(static_cast<pid_t>(process_.processId()), signal) != 0)
+        return QStringLiteral("%1 could not be signalled").arg(process_.program());
+    return WaitFor(ready);
+}
+
+QString SessionProgram::WaitFor(const QByteArray& ready)
+{
+    const bool found = Eventually([&] {
+        output_ += process_.readAllStandardError();
+        return output_.contains(ready) || process_.state() != QProcess::Running;
+    });
+    if (!found || !output_.contains(ready))
+        return QStringLiteral("%1 never wrote %2: %3")
+            .arg(process_.program(), QString::fromLatin1(ready), QString::fromLocal8Bit(output_));
+    // Each wait looks for a mark written after the last one.
+    output_.remove(0, output_.indexOf(ready) + ready.size());
+    return {};
+}
+
+Program::Program(const VirtualDisplay& display, const QStringList& arguments, Manager manager,
+                 const QProcessEnvironment& settings)
     : display_(display)
 {
     if (manager == Manager::Openbox) {
@@ -274,8 +309,7 @@ Program::Program(const VirtualDisplay& display, const QStringList& arguments, Ma
     // Its diagnostics (a sanitizer's report among them) go to the test's log.
     process_.setProcessChannelMode(QProcess::ForwardedChannels);
     QProcessEnvironment environment = display.Environment();
-    if (scale != 1)
-        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
+    environment.insert(settings);
     Launch(process_, QStringLiteral(SPLITPANES_BINARY), arguments, environment);
 }
 
@@ -284,7 +318,12 @@ Program::~Program()
     Stop(process_);
 }
 
-QString Program::WaitForWindow()
+QRgb Program::DefaultListInterior()
+{
+    return QGuiApplication::palette().color(QPalette::Base).rgb();
+}
+
+QString Program::WaitForWindow(std::optional<QRgb> listInterior)
 {
     if (!windowManagerFailed_.isEmpty())
         return windowManagerFailed_;
@@ -310,11 +349,11 @@ QString Program::WaitForWindow()
                         : QStringLiteral("no window titled Form1 appeared");
     }
     // Painted once the left list's interior shows; the screen under an unpainted window is black.
-    const QRgb base = QGuiApplication::palette().color(QPalette::Base).rgb();
     const QRect interior(ClientRect().x() + 80, ClientRect().y() + 180, 1, 1);
     if (!Eventually([&] {
             const QImage pixel = display_.Grab(interior);
-            return !pixel.isNull() && pixel.pixel(0, 0) == base;
+            return !pixel.isNull() &&
+                   (listInterior ? pixel.pixel(0, 0) == *listInterior : pixel.pixel(0, 0) != qRgb(0, 0, 0));
         }))
         return QStringLiteral("the window was never painted at the left list's place");
     window_ = window;
@@ -346,11 +385,21 @@ QRect WindowGeometry(const VirtualDisplay& display, const QString& window)
 
 QString WaitForScreen(const VirtualDisplay& display, const QRect& area, const QImage& expected, const QString& what)
 {
+    const QString last = WaitForScreen(
+        display, area, [&](const QImage& actual) { return PictureDifference(actual, expected, what); }, what);
+    if (!last.isEmpty())
+        expected.save(QDir::temp().filePath(QStringLiteral("splitpanes-e2e-%1-expected.png").arg(what)));
+    return last;
+}
+
+QString WaitForScreen(const VirtualDisplay& display, const QRect& area,
+                      const std::function<QString(const QImage&)>& wrong, const QString& what)
+{
     QImage actual;
     QString last;
     Eventually([&] {
         actual = display.Grab(area);
-        last = PictureDifference(actual, expected, what);
+        last = actual.isNull() ? QStringLiteral("the screen could not be read") : wrong(actual);
         return last.isEmpty();
     });
     if (last.isEmpty())
@@ -359,7 +408,6 @@ QString WaitForScreen(const VirtualDisplay& display, const QRect& area, const QI
     const QString stem = QDir::temp().filePath(QStringLiteral("splitpanes-e2e-") + what);
     if (!actual.isNull())
         actual.save(stem + QStringLiteral("-actual.png"));
-    expected.save(stem + QStringLiteral("-expected.png"));
     return last + QStringLiteral(" (pictures saved as ") + stem + QStringLiteral("-*.png)");
 }
 

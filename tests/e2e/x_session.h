@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -96,6 +97,30 @@ private:
     QProcess process_;
 };
 
+// Another program of the desktop's session on the display, such as a settings daemon, while the
+// object lives.
+class SessionProgram {
+public:
+    explicit SessionProgram(const VirtualDisplay& display) : display_(display) {}
+    ~SessionProgram();
+    SessionProgram(const SessionProgram&) = delete;
+    SessionProgram& operator=(const SessionProgram&) = delete;
+
+    // Starts it and waits until it has written `ready` to its standard error; empty once it
+    // has, else what went wrong.
+    QString Start(const QString& program, const QStringList& arguments, const QByteArray& ready);
+    // Sends it a signal, as a desktop does to have it read its settings again, and waits until
+    // it has written `ready` once more; empty once it has, else what went wrong.
+    QString Signal(int signal, const QByteArray& ready);
+
+private:
+    QString WaitFor(const QByteArray& ready);
+
+    const VirtualDisplay& display_;
+    QProcess process_;
+    QByteArray output_;
+};
+
 // Whether the program runs under a window manager.
 enum class Manager { None, Openbox };
 
@@ -103,16 +128,20 @@ enum class Manager { None, Openbox };
 // first, and stopped after the program), and killed with the object if it is still running.
 class Program {
 public:
-    // `scale` is the display scale the program is given through QT_SCALE_FACTOR.
+    // `settings` adds to the environment it runs in, as a desktop's session sets it.
     explicit Program(const VirtualDisplay& display, const QStringList& arguments = {}, Manager manager = Manager::None,
-                     int scale = 1);
+                     const QProcessEnvironment& settings = {});
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
-    // Waits until the window is on the screen and its client area is painted; empty once it
-    // is, else what went wrong, also in starting the window manager.
-    QString WaitForWindow();
+    // Waits until the window is on the screen and its client area is painted, which shows when
+    // the left list's interior has `listInterior` (with none, any colour but the black of a
+    // window not painted yet); empty once it is, else what went wrong, also in starting the
+    // window manager.
+    QString WaitForWindow(std::optional<QRgb> listInterior = DefaultListInterior());
+    // The list's interior in the platform's own colours, as the test process has them.
+    static QRgb DefaultListInterior();
     // Once WaitForWindow has found it: the window's id, and the picture of its client area as
     // it first showed.
     const QString& Window() const { return window_; }
@@ -136,6 +165,10 @@ QRect WindowGeometry(const VirtualDisplay& display, const QString& window);
 // Polls the screen until `area` shows `expected`; empty on success, else the last difference,
 // with both pictures of it saved under the temporary directory, named after `what`.
 QString WaitForScreen(const VirtualDisplay& display, const QRect& area, const QImage& expected, const QString& what);
+// Polls the screen until `wrong` finds nothing wrong with the picture of `area`; empty on
+// success, else what it found last, with that picture saved under the temporary directory.
+QString WaitForScreen(const VirtualDisplay& display, const QRect& area,
+                      const std::function<QString(const QImage&)>& wrong, const QString& what);
 
 // The split cursor's picture as the window's definition draws it, each pixel a square of
 // `factor` device pixels: black, white, and transparent black.
