@@ -2,8 +2,9 @@
 // scale: the same layout in logical pixels as at scale 1; on screen, in device pixels, panes
 // that meet without gap or overlap and every side of every frame drawn on the control's edge;
 // a split cursor scaled by a whole factor only, also once the window is on a screen of another
-// scale, and the icon image that fits best. And a change of the desktop's colour scheme while
-// the window is shown, drawn at once as a window opened in the new scheme draws.
+// scale; the icon image that fits best, as Qt paints it and as a window manager gets it. And a
+// change of the desktop's colour scheme while the window is shown, drawn at once as a window
+// opened in the new scheme draws.
 #include "tests/live_window.h"
 #include "tests/test_printing.h"
 #include "toolkit/qt_form.h"
@@ -19,7 +20,14 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <xcb/xcb.h>
+
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <span>
 #include <vector>
 
 namespace {
@@ -92,17 +100,19 @@ QRect DeviceRect(const QWidget* control, qreal scale)
 }
 
 // The whole window in device pixels as the screen shows it once the last change has been
-// painted; where the platform cannot read the screen back, as Qt paints it for the screen.
+// painted; where the platform cannot read the screen back, as Qt paints it for the screen. Qt's
+// picture is taken again at each look, as the window may still be taking its size: below scale
+// 1 a width that ends inside a device pixel becomes one that ends on it.
 QImage WindowPixels(QWidget* window)
 {
-    const QImage painted = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const auto painted = [window] { return window->grab().toImage().convertToFormat(QImage::Format_RGB32); };
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return painted;
+        return painted();
     QImage shown;
     (void)QTest::qWaitFor(
         [&] {
             shown = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
-            return shown == painted;
+            return shown == painted();
         },
         10000);
     return shown;
@@ -211,10 +221,70 @@ char GridPixel(const forms::CursorPicture& picture, int x, int y)
     return picture.rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
 }
 
-QImage DataImage(const forms::IconImage& data)
+// The best of the window's own images for a side of this many device pixels: the smallest that
+// covers it, else the largest; shrunk to fit, never enlarged.
+QImage BestIconImage(int device)
 {
-    const std::vector<std::uint32_t> argb = forms::ArgbPixels(data);
-    return QImage(reinterpret_cast<const uchar*>(argb.data()), data.size, data.size, QImage::Format_ARGB32).copy();
+    const std::span<const forms::IconImage> images = ui::Form1Icon();
+    const forms::IconImage* best = &images.front();
+    for (const forms::IconImage& image : images) {
+        const bool covers = image.size >= device;
+        if ((covers && (best->size < device || image.size < best->size)) ||
+            (!covers && best->size < device && image.size > best->size))
+            best = &image;
+    }
+    const std::vector<std::uint32_t> argb = forms::ArgbPixels(*best);
+    QImage image = QImage(reinterpret_cast<const uchar*>(argb.data()), best->size, best->size, QImage::Format_ARGB32)
+                       .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (best->size > device)
+        image = image.scaled(device, device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+// How many device pixels across Qt asks an icon for at this logical size and scale: the side it
+// shrinks an icon larger than any it asks for to. Below scale 1 Qt 6.4 and 6.8 ask for the
+// logical size and Qt 6.11 for the device size, so the test takes it from Qt.
+int DeviceSideAsked(int logical, qreal scale)
+{
+    QPixmap large(256, 256);
+    large.fill(Qt::white);
+    return QIcon(large).pixmap(QSize(logical, logical), scale).width();
+}
+
+// The images of the window's icon that a window manager reads for its title bar (_NET_WM_ICON:
+// each image's width and height, then its pixels as ARGB values), read over a connection of its
+// own to the display.
+std::vector<QImage> WindowManagerIcons(WId window)
+{
+    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> owned(xcb_connect(nullptr, nullptr),
+                                                                             &xcb_disconnect);
+    xcb_connection_t* connection = owned.get();
+    if (xcb_connection_has_error(connection) != 0)
+        return {};
+    static constexpr char name[] = "_NET_WM_ICON";
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof name - 1, name), nullptr), &std::free);
+    if (!atom)
+        return {};
+    const auto request = xcb_get_property(connection, 0, static_cast<xcb_window_t>(window), atom->atom,
+                                          XCB_ATOM_CARDINAL, 0, std::numeric_limits<std::uint32_t>::max() / 4);
+    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> property(
+        xcb_get_property_reply(connection, request, nullptr), &std::free);
+    std::vector<QImage> images;
+    if (!property || property->format != 32)
+        return images;
+    const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(property.get()));
+    const std::uint32_t* const end = values + xcb_get_property_value_length(property.get()) / 4;
+    while (end - values >= 2) {
+        const int width = static_cast<int>(values[0]);
+        const int height = static_cast<int>(values[1]);
+        values += 2;
+        if (end - values < qint64{width} * height)
+            break;
+        images.push_back(QImage(reinterpret_cast<const uchar*>(values), width, height, QImage::Format_ARGB32).copy());
+        values += qint64{width} * height;
+    }
+    return images;
 }
 
 // The window opened, given the row's client size, and its bar dragged by the row's amount, if
@@ -247,6 +317,7 @@ private slots:
     void followsAColourSchemeChange();
     void iconPicksItsBestImage_data();
     void iconPicksItsBestImage();
+    void windowManagerGetsTheBestImages();
 };
 
 void DisplayScalesTest::initTestCase()
@@ -522,34 +593,42 @@ void DisplayScalesTest::iconPicksItsBestImage_data()
     QTest::newRow("32 px, as in a task switcher") << 32;
 }
 
-// The smallest image that covers the device pixels asked for, else the largest; an image is
-// shrunk to fit, never enlarged. Below scale 1 Qt asks an icon for its logical size, at scale 1
-// (QIcon takes a ratio of 1 or less as 1), as it paints there.
+// What Qt paints where it shows the icon at this logical size and scale: the best of the
+// window's own images for the device pixels Qt asks for.
 void DisplayScalesTest::iconPicksItsBestImage()
 {
     QFETCH(int, logical);
     LiveWindow window;
     const qreal scale = Scale();
-    const int device = static_cast<int>(std::ceil(logical * std::max(scale, qreal{1})));
-    const forms::IconImage* best = nullptr;
-    for (const forms::IconImage& image : ui::Form1Icon()) {
-        const bool covers = image.size >= device;
-        const bool better = best == nullptr || (covers && (best->size < device || image.size < best->size)) ||
-                            (!covers && best->size < device && image.size > best->size);
-        if (better)
-            best = &image;
-    }
-    QVERIFY(best != nullptr);
-    QImage expected = DataImage(*best).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (best->size > device)
-        expected = expected.scaled(device, device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    expected = expected.convertToFormat(QImage::Format_ARGB32);
+    QImage given = window.Window()
+                       ->windowIcon()
+                       .pixmap(QSize(logical, logical), scale)
+                       .toImage()
+                       .convertToFormat(QImage::Format_ARGB32);
+    given.setDevicePixelRatio(1);
+    VERIFY_NOTHING_WRONG(
+        PictureDifference(given, BestIconImage(DeviceSideAsked(logical, scale)), QStringLiteral("the icon Qt gives")));
+}
 
-    const QPixmap pixmap = window.form.Window()->windowIcon().pixmap(QSize(logical, logical), scale);
-    QCOMPARE(pixmap.size(), expected.size());
-    QImage shown = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
-    shown.setDevicePixelRatio(1);
-    QCOMPARE(shown, expected);
+// On X11 the window manager draws the title bar from the images Qt hands it, one for each of
+// the icon's images: each the best of the window's own images for its size, never enlarged.
+void DisplayScalesTest::windowManagerGetsTheBestImages()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("no window manager reads the icon on this platform");
+    LiveWindow window;
+    const WId id = window.Window()->winId();
+    std::vector<QImage> held;
+    (void)QTest::qWaitFor(
+        [&] {
+            held = WindowManagerIcons(id);
+            return held.size() == ui::Form1Icon().size();
+        },
+        5000);
+    QCOMPARE(held.size(), ui::Form1Icon().size());
+    for (const QImage& image : held)
+        VERIFY_NOTHING_WRONG(PictureDifference(image, BestIconImage(image.width()),
+                                               QStringLiteral("the %1 px image").arg(image.width())));
 }
 
 QTEST_MAIN(DisplayScalesTest)
