@@ -26,9 +26,6 @@ struct Application::Impl {
         QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
         // No control takes text, so no input method is loaded.
         qputenv("QT_IM_MODULE", "none");
-        // Qt's own event loop instead of GLib's. Qt reads this switch but does not document it;
-        // tst_application fails if Qt stops reading it (start-up would only cost more).
-        qputenv("QT_NO_GLIB", "1");
         // With no session bus, the accessibility bridge would try to start one (dbus-launch); it fails at once instead.
         const QString runtimeDir = qEnvironmentVariable("XDG_RUNTIME_DIR");
         if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") &&

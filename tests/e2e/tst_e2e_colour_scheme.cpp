@@ -278,10 +278,7 @@ void EndToEndColourSchemeTest::gtkThemeSwitchedOverXSettings()
     VERIFY_NOTHING_WRONG(PictureDifference(program.FirstShow(), started[themes.first()], themes.first()));
     for (qsizetype i = 1; i < themes.size(); ++i) {
         VERIFY_NOTHING_WRONG(chooseTheme(themes[i]));
-        // GTK hears of a new theme only while GLib's event loop runs, and the program runs Qt's
-        // own (QT_NO_GLIB, set at start-up): the switch never reaches the window. Passes, and so
-        // fails here, once start-up keeps GLib's loop under the GTK platform theme.
-        QEXPECT_FAIL("", "GTK's theme switch needs GLib's event loop, which the program turns off", Abort);
+        // GTK hears of a new theme only while GLib's event loop runs, as it does in Qt by default.
         VERIFY_NOTHING_WRONG(
             WaitForScreen(display_, ClientRect(), started[themes[i]], QStringLiteral("switched-to-%1").arg(themes[i])));
     }
