@@ -16,7 +16,7 @@ packages=(cmake ninja-build g++ qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dej
 virtual_display=(xvfb xauth x11-utils)
 case "${1:-run}" in
     run) packages+=("${virtual_display[@]}" imagemagick) ;;
-    build | sanitizer | test) packages+=(libbenchmark-dev libxdamage-dev libxtst-dev libx11-dev libxext-dev) ;;
+    build | sanitizer | test) packages+=(libbenchmark-dev libxdamage-dev libxtst-dev libx11-dev libxext-dev libxcb-xfixes0-dev) ;;
 esac
 if [ "${1:-run}" = sanitizer ] || [ "${1:-run}" = test ]; then
     # llvm for llvm-symbolizer, which names the functions in a sanitizer's report, and so lets
@@ -26,7 +26,7 @@ fi
 if [ "${1:-run}" = test ]; then
     packages+=("${virtual_display[@]}" x11-xserver-utils xdotool openbox wmctrl clang-format time procps
                desktop-file-utils dpkg-dev file weston qt6-wayland sway wayvnc grim dbus at-spi2-core
-               python3-pyatspi appstream appstream-compose lintian)
+               python3-pyatspi appstream appstream-compose lintian qt6ct xsettingsd qt6-gtk-platformtheme)
 fi
 
 missing=()

@@ -2,7 +2,6 @@
 // command line never reaches it.
 #include "toolkit/qt_application.h"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QFile>
 #include <QProcess>
@@ -47,11 +46,6 @@ private slots:
     void startsQtAsTheProgramAsks()
     {
         const forms::Application application;
-
-        // QT_NO_GLIB is read by Qt's platforms but not documented: should Qt stop reading it,
-        // the event loop is GLib's again and this fails.
-        const QByteArray dispatcher = QAbstractEventDispatcher::instance()->metaObject()->className();
-        QVERIFY2(!dispatcher.contains("Glib"), dispatcher.constData());
 
         QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral(SPLITPANES_APP_ID));
         QVERIFY(QCoreApplication::testAttribute(Qt::AA_DontUseNativeMenuBar));

@@ -100,8 +100,8 @@ void DragPictureTest::initTestCase()
 {
     const qreal scale = QGuiApplication::primaryScreen()->devicePixelRatio();
     qInfo("display scale %g on the %s platform", scale, qPrintable(QGuiApplication::platformName()));
-    // The bar's edges cannot lie on whole device pixels there: Qt 6.8 blends them, and Qt 6.4,
-    // whose painter takes no ratio below 1, paints the window at scale 1.
+    // The bar's edges cannot lie on whole device pixels there: Qt 6.8 and later blend them, and
+    // Qt 6.4, whose painter takes no ratio below 1, paints the window at scale 1.
     if (scale < 1)
         QSKIP("below scale 1 a device pixel spans more than one logical pixel");
 }

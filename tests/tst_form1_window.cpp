@@ -197,14 +197,12 @@ void Form1WindowTest::splitCursorOnlyOverTheBar()
     QCOMPARE(cursor.shape(), Qt::BitmapCursor);
     QCOMPARE(cursor.hotSpot(), QPoint(15, 15));
     // Black on the crossing, white around it, transparent elsewhere.
-    const QImage shape = cursor.bitmap().toImage();
-    const QImage mask = cursor.mask().toImage();
-    QCOMPARE(shape.size(), QSize(32, 32));
-    const auto set = [](const QImage& image, int x, int y) { return QColor(image.pixel(x, y)) == QColor(Qt::color1); };
-    QVERIFY(set(mask, 15, 15) && set(shape, 15, 15));
-    QVERIFY(set(mask, 14, 8) && !set(shape, 14, 8));
-    QVERIFY(!set(mask, 0, 0));
-    QVERIFY(!set(mask, 15, 23));
+    const QImage image = cursor.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(image.size(), QSize(32, 32));
+    QCOMPARE(image.pixel(15, 15), qRgb(0, 0, 0));
+    QCOMPARE(image.pixel(14, 8), qRgb(255, 255, 255));
+    QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+    QCOMPARE(qAlpha(image.pixel(15, 23)), 0);
     for (QWidget* other : {window.LeftList(), window.RightList(), window.Strip(), window.Client()})
         QVERIFY2(!other->testAttribute(Qt::WA_SetCursor), qPrintable(other->objectName()));
 }

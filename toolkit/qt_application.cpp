@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QFileInfo>
 
+#include <cstdlib>
+
 namespace forms {
 
 struct Application::Impl {
@@ -24,9 +26,6 @@ struct Application::Impl {
         QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
         // No control takes text, so no input method is loaded.
         qputenv("QT_IM_MODULE", "none");
-        // Qt's own event loop instead of GLib's. Qt reads this switch but does not document it;
-        // tst_application fails if Qt stops reading it (start-up would only cost more).
-        qputenv("QT_NO_GLIB", "1");
         // With no session bus, the accessibility bridge would try to start one (dbus-launch); it fails at once instead.
         const QString runtimeDir = qEnvironmentVariable("XDG_RUNTIME_DIR");
         if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") &&
@@ -41,7 +40,17 @@ Application::Application() : impl_(std::make_unique<Impl>())
     // The desktop entry's id, which Wayland compositors take as the window's app id.
     QGuiApplication::setDesktopFileName(QStringLiteral(SPLITPANES_APP_ID));
 }
-Application::~Application() = default;
+// Qt's Wayland client can hang as it disconnects (seen with Qt 6.4 and 6.8, in about one exit in
+// five): QWaylandDisplay's event thread, told to stop just after the GUI thread prepared a read for
+// it, leaves without cancelling that read, so its frame-queue thread then waits in
+// wl_display_read_events for ever and ~QWaylandDisplay waits for that thread. The window and
+// everything of the program are gone by now and nothing is kept, so on Wayland the process ends
+// here, before Qt's teardown; the compositor frees what the connection held.
+Application::~Application()
+{
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        std::_Exit(EXIT_SUCCESS);
+}
 
 void Application::Run(QtForm& form)
 {

@@ -38,18 +38,6 @@ QString FromView(std::string_view text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// A system colour resolves through the palette of the control it is set on.
-QColor ResolveColour(ColourValue colour, const QPalette& palette)
-{
-    if (!colour.IsSystem())
-        return QColor(colour.Red(), colour.Green(), colour.Blue());
-    switch (static_cast<SystemColour>(colour.SystemIndex())) {
-    case SystemColour::WindowText: return palette.color(QPalette::WindowText);
-    case SystemColour::ButtonFace: break;
-    }
-    return palette.color(QPalette::Button);
-}
-
 std::int16_t ButtonMask(Qt::MouseButtons buttons)
 {
     return static_cast<std::int16_t>((buttons & Qt::LeftButton ? LeftButton : 0) |
@@ -133,13 +121,10 @@ struct QtForm::Impl {
     std::unique_ptr<QtControl> MakeControl(const ControlDefinition& control)
     {
         QWidget* widget = nullptr;
-        if (control.kind == ControlKind::ListBox) {
+        if (control.kind == ControlKind::ListBox)
             widget = new QListView(window->clientArea);
-        } else {
-            auto* box = new PictureBox(window->clientArea, control);
-            box->SetBackground(ResolveColour(System(SystemColour::ButtonFace), box->palette()));
-            widget = box;
-        }
+        else
+            widget = new PictureBox(window->clientArea, control);
         widget->setStyle(&frameStyle);
         widget->setObjectName(FromView(control.name));
         widget->setAccessibleName(FromView(control.accessibleName));
@@ -367,15 +352,23 @@ Outcome QtControl::SetWidth(Single width)
     return Move(left_, top_, width, height_);
 }
 
+// A list shows a system colour as its interior's palette role, which follows the desktop's
+// scheme; an RGB colour as its own Base.
 void QtControl::SetBackColor(ColourValue colour)
 {
-    if (auto* box = dynamic_cast<PictureBox*>(widget_))
-        box->SetBackground(ResolveColour(colour, box->palette()));
-    else {
-        QPalette palette = widget_->palette();
-        palette.setColor(QPalette::Base, ResolveColour(colour, palette));
-        widget_->setPalette(palette);
+    if (auto* box = dynamic_cast<PictureBox*>(widget_)) {
+        box->SetBackground(colour);
+        return;
     }
+    QWidget* interior = static_cast<QListView*>(widget_)->viewport();
+    if (colour.IsSystem()) {
+        interior->setBackgroundRole(SystemColourRole(colour));
+        return;
+    }
+    QPalette palette = widget_->palette();
+    palette.setColor(QPalette::Base, ResolveColour(colour, palette));
+    widget_->setPalette(palette);
+    interior->setBackgroundRole(QPalette::Base);
 }
 
 void QtControl::MakeSplitter(QtControl& sized)

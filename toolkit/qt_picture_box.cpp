@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QAccessibleWidget>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -55,7 +56,7 @@ PictureBox::PictureBox(QWidget* parent, const ControlDefinition& definition)
     }
 }
 
-void PictureBox::SetBackground(QColor colour)
+void PictureBox::SetBackground(ColourValue colour)
 {
     if (colour == backColour_)
         return;
@@ -67,6 +68,17 @@ void PictureBox::HandInputTo(QtControl& splitter)
 {
     splitter_ = &splitter;
     setMouseTracking(true);
+}
+
+bool PictureBox::event(QEvent* event)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    // The window's own ratio can change on the same screen, as when a Wayland compositor scales
+    // its output anew.
+    if (event->type() == QEvent::DevicePixelRatioChange)
+        UpdateCursor();
+#endif
+    return QFrame::event(event);
 }
 
 void PictureBox::showEvent(QShowEvent* event)
@@ -93,7 +105,7 @@ void PictureBox::paintEvent(QPaintEvent* event)
 // colour again once the focus leaves (Qt repaints a focusable widget on both).
 QColor PictureBox::ShownColour() const
 {
-    return hasFocus() ? palette().color(QPalette::Highlight) : backColour_;
+    return hasFocus() ? palette().color(QPalette::Highlight) : ResolveColour(backColour_, palette());
 }
 
 void PictureBox::keyPressEvent(QKeyEvent* event)
@@ -113,7 +125,23 @@ void PictureBox::UpdateCursor()
     if (cursorPicture_ == nullptr || scale == cursorScale_)
         return;
     cursorScale_ = scale;
-    setCursor(MakeCursor(*cursorPicture_, scale));
+    setCursor(MakeCursor(*cursorPicture_, scale, CursorPixelsOf(QGuiApplication::platformName())));
+}
+
+QPalette::ColorRole SystemColourRole(ColourValue colour)
+{
+    switch (static_cast<SystemColour>(colour.SystemIndex())) {
+    case SystemColour::WindowText: return QPalette::WindowText;
+    case SystemColour::ButtonFace: break;
+    }
+    return QPalette::Button;
+}
+
+QColor ResolveColour(ColourValue colour, const QPalette& palette)
+{
+    if (!colour.IsSystem())
+        return QColor(colour.Red(), colour.Green(), colour.Blue());
+    return palette.color(SystemColourRole(colour));
 }
 
 namespace {

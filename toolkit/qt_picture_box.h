@@ -1,12 +1,13 @@
 // The picture box: a plain area in one background colour, with an optional sunken border; as
 // a splitter's bar, a tab stop with a cursor of its own that hands its mouse events and keys
-// to its control. And what assistive technology is told it is.
+// to its control. And what assistive technology is told it is, and how a colour value shows.
 #pragma once
 
 #include "toolkit/qt_form.h"
 
 #include <QColor>
 #include <QFrame>
+#include <QPalette>
 
 class QAccessibleInterface;
 
@@ -18,7 +19,7 @@ public:
     // is fixed from the start, since Qt makes its accessible interface once.
     PictureBox(QWidget* parent, const ControlDefinition& definition);
 
-    void SetBackground(QColor colour);
+    void SetBackground(ColourValue colour);
 
     // A splitter's bar, once every control of the form exists: its mouse events, keys and
     // value go to its control from now on.
@@ -27,6 +28,7 @@ public:
     AccessibleRole Role() const { return role_; }
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override { Deliver(MouseEventKind::Down, *event); }
@@ -44,7 +46,9 @@ private:
     void UpdateCursor();
     QColor ShownColour() const;
 
-    QColor backColour_;
+    // A system colour is kept as such and resolved at each paint, so that the box follows the
+    // desktop's colour scheme when it changes.
+    ColourValue backColour_ = System(SystemColour::ButtonFace);
     const CursorPicture* cursorPicture_ = nullptr;
     int cursorScale_ = 0;
     AccessibleRole role_;
@@ -54,5 +58,10 @@ private:
 // Makes the accessible interface of a picture box whose role its definition names; for any
 // other object, none, so that Qt's own factories answer. Installed with QAccessible::installFactory.
 QAccessibleInterface* PictureBoxAccessibleFactory(const QString& className, QObject* object);
+
+// The palette role through which a system colour follows the desktop's scheme.
+QPalette::ColorRole SystemColourRole(ColourValue colour);
+// A colour value as it shows now: a system colour through `palette`, RGB as it is.
+QColor ResolveColour(ColourValue colour, const QPalette& palette);
 
 } // namespace forms

@@ -1,7 +1,6 @@
 // The icon's and the cursor's pixels, from their text rows.
 #include "toolkit/qt_pictures.h"
 
-#include <QBitmap>
 #include <QImage>
 #include <QPixmap>
 
@@ -31,27 +30,26 @@ int CursorScale(qreal devicePixelRatio)
     return std::max(1, static_cast<int>(std::floor(devicePixelRatio)));
 }
 
-QCursor MakeCursor(const CursorPicture& picture, int scale)
+CursorPixels CursorPixelsOf(const QString& platformName)
 {
-    // Monochrome cursor: a set bit in both bitmap and mask is black, a set mask bit alone white.
+    return platformName.startsWith(QLatin1String("wayland")) ? CursorPixels::ScaledByTheirRatio
+                                                             : CursorPixels::AsTheyAre;
+}
+
+QCursor MakeCursor(const CursorPicture& picture, int scale, CursorPixels pixels)
+{
     const int side = picture.size * scale;
-    const int stride = (side + 7) / 8;
-    std::vector<uchar> shape(static_cast<std::size_t>(stride * side));
-    std::vector<uchar> mask(shape.size());
+    QImage image(side, side, QImage::Format_ARGB32);
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x) {
             const char pixel = picture.rows[static_cast<std::size_t>(y / scale)][static_cast<std::size_t>(x / scale)];
-            const auto byte = static_cast<std::size_t>(y * stride + x / 8);
-            const auto bit = static_cast<uchar>(1u << (x % 8));
-            if (pixel == '#')
-                shape[byte] |= bit;
-            if (pixel != '.')
-                mask[byte] |= bit;
+            image.setPixel(x, y, pixel == '#' ? 0xff000000u : pixel == 'o' ? 0xffffffffu : 0u);
         }
-    const QSize size(side, side);
-    return QCursor(QBitmap::fromData(size, shape.data(), QImage::Format_MonoLSB),
-                   QBitmap::fromData(size, mask.data(), QImage::Format_MonoLSB), picture.hotX * scale,
-                   picture.hotY * scale);
+    QPixmap pixmap = QPixmap::fromImage(image);
+    if (pixels == CursorPixels::AsTheyAre)
+        return QCursor(pixmap, picture.hotX * scale, picture.hotY * scale);
+    pixmap.setDevicePixelRatio(scale);
+    return QCursor(pixmap, picture.hotX, picture.hotY);
 }
 
 } // namespace forms

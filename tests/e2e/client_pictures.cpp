@@ -2,6 +2,7 @@
 #include "tests/e2e/client_pictures.h"
 
 #include "tests/opening_layout.h"
+#include "ui/form1_definition.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -144,6 +145,21 @@ QImage Dragging(const QImage& firstShow, int barLeft)
             image.setPixel(x, y, MidGrey);
     }
     return image;
+}
+
+QImage SplitCursorPicture(int factor)
+{
+    const forms::CursorPicture& cursor = ui::SplitCursor();
+    QImage picture(cursor.size * factor, cursor.size * factor, QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const char pixel = cursor.rows[static_cast<std::size_t>(y / factor)][static_cast<std::size_t>(x / factor)];
+            picture.setPixel(x, y,
+                             pixel == '#'   ? qRgb(0, 0, 0)
+                             : pixel == 'o' ? qRgb(255, 255, 255)
+                                            : qRgba(0, 0, 0, 0));
+        }
+    return picture;
 }
 
 } // namespace e2e

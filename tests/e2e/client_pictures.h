@@ -27,4 +27,8 @@ QImage LaidOut(const QImage& firstShow, int width, int leftWidth, QRgb bar);
 // lists, which have not moved, and only the window's background where the bar stood.
 QImage Dragging(const QImage& firstShow, int barLeft);
 
+// The split cursor's picture as the window's definition draws it, each pixel a square of
+// `factor` device pixels: black, white, and transparent black.
+QImage SplitCursorPicture(int factor);
+
 } // namespace e2e

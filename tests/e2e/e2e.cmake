@@ -1,6 +1,7 @@
 # End-to-end tests: the real program driven by a real pointer and keyboard and read back from
 # the screen, in a display server of each test's own.
-# - On X11 (tst_e2e_window, tst_e2e_drag): a virtual X display, Xvfb, with xdotool's input. They
+# - On X11 (tst_e2e_window, tst_e2e_drag, tst_e2e_colour_scheme): a virtual X display, Xvfb, with
+#   xdotool's input. They
 #   need Xvfb, xdotool, openbox, wmctrl, xwininfo and xprop.
 # - On Wayland (tst_e2e_wayland_*): sway, headless, with wayvnc's virtual pointer and keyboard,
 #   read from grim's screenshots; as root everything runs as the user nobody. They need sway,
@@ -8,19 +9,22 @@
 # scripts/deps.sh test installs all of these.
 
 # The sessions, built once. The X11 one reads the screen as an X client of its own (xcb, which
-# Qt's X11 platform also uses), found directly: FindX11 compiles probes for seconds that the
-# sanitizer build would otherwise pay at every configure.
+# Qt's X11 platform also uses, and its XFixes extension for the cursor), found directly: FindX11
+# compiles probes for seconds that the sanitizer build would otherwise pay at every configure.
 find_library(SPLITPANES_XCB_LIBRARY xcb REQUIRED)
+find_library(SPLITPANES_XCB_XFIXES_LIBRARY xcb-xfixes REQUIRED)
 find_path(SPLITPANES_XCB_INCLUDE_DIR xcb/xcb.h REQUIRED)
 add_library(splitpanes_e2e_session STATIC e2e/processes.cpp e2e/processes.h e2e/client_pictures.cpp
   e2e/client_pictures.h e2e/x_session.cpp e2e/x_session.h e2e/wayland_session.cpp e2e/wayland_session.h)
 target_include_directories(splitpanes_e2e_session PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(splitpanes_e2e_session PUBLIC splitpanes_core Qt6::Test Qt6::Widgets PRIVATE ${SPLITPANES_XCB_LIBRARY} splitpanes_warnings)
+target_link_libraries(splitpanes_e2e_session PUBLIC splitpanes_core Qt6::Test Qt6::Widgets
+  PRIVATE ${SPLITPANES_XCB_LIBRARY} ${SPLITPANES_XCB_XFIXES_LIBRARY} splitpanes_warnings)
 target_include_directories(splitpanes_e2e_session SYSTEM PRIVATE ${SPLITPANES_XCB_INCLUDE_DIR})
 target_compile_definitions(splitpanes_e2e_session PRIVATE SPLITPANES_BINARY="$<TARGET_FILE:splitpanes>"
                            SPLITPANES_APP_ID="${SPLITPANES_APP_ID}")
 splitpanes_shared_pch(splitpanes_e2e_session SPLITPANES_WIDGET_TEST_PCH)
-foreach(name tst_e2e_window tst_e2e_drag tst_e2e_wayland_window tst_e2e_wayland_drag tst_e2e_wayland_scales)
+foreach(name tst_e2e_window tst_e2e_drag tst_e2e_colour_scheme tst_e2e_wayland_window tst_e2e_wayland_drag
+        tst_e2e_wayland_scales)
   add_executable(${name} e2e/${name}.cpp)
   splitpanes_moc(${name} e2e/${name}.cpp)
   splitpanes_shared_pch(${name} SPLITPANES_WIDGET_TEST_PCH)
@@ -33,6 +37,10 @@ endforeach()
 # tst_e2e_wayland_window starts and ends the program 50 times.
 set_tests_properties(tst_e2e_wayland_window PROPERTIES COST 40)
 set_tests_properties(tst_e2e_wayland_drag PROPERTIES COST 10)
+
+# The desktop's colour scheme switched while the program runs: qt6ct's scheme files and xsettingsd
+# (scripts/deps.sh test), and the test's own high-contrast scheme beside it.
+target_compile_definitions(tst_e2e_colour_scheme PRIVATE SPLITPANES_E2E_DIR="${CMAKE_CURRENT_LIST_DIR}")
 
 # What a screen reader's client (Debian's pyatspi) reads of the real program over AT-SPI, on a
 # session and accessibility bus of the test's own, with accessibility switched on each way a

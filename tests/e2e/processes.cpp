@@ -22,12 +22,12 @@ void BecomeChild(std::optional<User> user)
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
 }
 
+} // namespace
+
 QString Describe(const QString& program, const QStringList& arguments)
 {
     return (QStringList{program} + arguments).join(QLatin1Char(' '));
 }
-
-} // namespace
 
 void Launch(QProcess& process, const QString& program, const QStringList& arguments,
             const QProcessEnvironment& environment, std::optional<User> user)
@@ -76,7 +76,8 @@ QString SavePictures(const QString& difference, const QImage& actual, const QIma
     const QString stem = QDir::temp().filePath(QStringLiteral("splitpanes-e2e-") + what);
     if (!actual.isNull())
         actual.save(stem + QStringLiteral("-actual.png"));
-    expected.save(stem + QStringLiteral("-expected.png"));
+    if (!expected.isNull())
+        expected.save(stem + QStringLiteral("-expected.png"));
     return difference + QStringLiteral(" (pictures saved as ") + stem + QStringLiteral("-*.png)");
 }
 

@@ -39,6 +39,8 @@ void Launch(QProcess& process, const QString& program, const QStringList& argume
             const QProcessEnvironment& environment, std::optional<User> user = std::nullopt);
 // Asks a process to end, and kills it if it does not within the patience.
 void Stop(QProcess& process);
+// A command line as a message names it.
+QString Describe(const QString& program, const QStringList& arguments);
 // Runs a tool to its end; ok when it ended with status 0.
 ToolResult RunTool(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
                    std::optional<User> user = std::nullopt);
@@ -56,24 +58,36 @@ template <typename Condition> bool Eventually(Condition condition, int milliseco
 }
 
 // The pictures of a wait that gave up, saved under the temporary directory named after `what`,
-// so that none are left from a passing run; returns `difference` with where they are.
+// so that none are left from a passing run; returns `difference` with where they are. A null
+// `expected` is not saved.
 QString SavePictures(const QString& difference, const QImage& actual, const QImage& expected, const QString& what);
 
-// Polls `grab` until it shows `expected`, for at most `milliseconds`; empty on success, else the
-// last difference, with both pictures saved.
-template <typename Grab>
-QString WaitForPicture(Grab grab, const QImage& expected, const QString& what, int milliseconds = Patience)
+// Polls `grab` until `wrong` finds nothing wrong with its picture, for at most `milliseconds`;
+// empty on success, else what it found last, with that picture saved, and `expected` if given.
+template <typename Grab, typename Wrong>
+QString WaitForRightPicture(Grab grab, Wrong wrong, const QString& what, int milliseconds = Patience,
+                            const QImage& expected = {})
 {
     QImage actual;
     QString last;
     Eventually(
         [&] {
             actual = grab();
-            last = PictureDifference(actual, expected, what);
+            last = actual.isNull() ? QStringLiteral("the screen could not be read") : wrong(actual);
             return last.isEmpty();
         },
         milliseconds);
     return last.isEmpty() ? last : SavePictures(last, actual, expected, what);
+}
+
+// Polls `grab` until it shows `expected`, for at most `milliseconds`; empty on success, else the
+// last difference, with both pictures saved.
+template <typename Grab>
+QString WaitForPicture(Grab grab, const QImage& expected, const QString& what, int milliseconds = Patience)
+{
+    return WaitForRightPicture(
+        grab, [&](const QImage& actual) { return PictureDifference(actual, expected, what); }, what, milliseconds,
+        expected);
 }
 
 } // namespace e2e

@@ -45,6 +45,8 @@ private slots:
     void opensAtItsPlace();
     void argumentsChangeNothing_data();
     void argumentsChangeNothing();
+    void splitCursorOverTheBar_data();
+    void splitCursorOverTheBar();
     void leaves_data();
     void leaves();
 
@@ -122,6 +124,36 @@ void EndToEndWindowTest::argumentsChangeNothing()
     VERIFY_NOTHING_WRONG(program.WaitForWindow());
     QCOMPARE(WindowGeometry(display_, program.Window()), plainWindow_);
     VERIFY_NOTHING_WRONG(WaitForScreen(display_, plainWindow_, plainPicture_, QStringLiteral("arguments")));
+}
+
+void EndToEndWindowTest::splitCursorOverTheBar_data()
+{
+    QTest::addColumn<int>("scale");
+    QTest::newRow("scale 1") << 1;
+    QTest::newRow("scale 2") << 2;
+}
+
+// Over the bar the server shows the split cursor's own pixels, each a square of the scale's
+// device pixels, with the hot spot on the crossing of bar and arrow; over a list, another cursor.
+void EndToEndWindowTest::splitCursorOverTheBar()
+{
+    QFETCH(int, scale);
+    QProcessEnvironment settings;
+    settings.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
+    Program program(display_, {}, Manager::None, settings);
+    VERIFY_NOTHING_WRONG(program.WaitForWindow());
+    // In device pixels: the client area ends at the window's bottom edge.
+    const QRect window = WindowGeometry(display_, program.Window());
+    const int clientTop = window.bottom() + 1 - scale * ClientRect().height();
+    const int paneMiddle = clientTop + scale * (opening::PaneTop + 50);
+    const QImage split = SplitCursorPicture(scale);
+    const QPoint hotSpot = QPoint(ui::SplitCursor().hotX, ui::SplitCursor().hotY) * scale;
+
+    QVERIFY(display_.MovePointer(window.x() + scale * (opening::LeftWidth() + 1), paneMiddle));
+    WAIT_VERIFY2(display_.ShownCursor().picture == split, "the split cursor's picture");
+    QCOMPARE(display_.ShownCursor().hotSpot, hotSpot);
+    QVERIFY(display_.MovePointer(window.x() + scale * (opening::LeftWidth() / 2), paneMiddle));
+    WAIT_VERIFY2(display_.ShownCursor().picture != split, "another cursor over the list");
 }
 
 void EndToEndWindowTest::leaves_data()

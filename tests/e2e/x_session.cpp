@@ -5,9 +5,11 @@
 #include <QPalette>
 #include <QRegularExpression>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
 namespace e2e {
 
@@ -97,6 +99,21 @@ QImage VirtualDisplay::Grab(const QRect& area) const
     return image;
 }
 
+VirtualDisplay::Cursor VirtualDisplay::ShownCursor() const
+{
+    xcb_connection_t* connection = connection_.get();
+    // XFixes answers only a client that has said which version it speaks.
+    std::free(xcb_xfixes_query_version_reply(connection, xcb_xfixes_query_version(connection, 4, 0), nullptr));
+    const std::unique_ptr<xcb_xfixes_get_cursor_image_reply_t, decltype(&std::free)> reply(
+        xcb_xfixes_get_cursor_image_reply(connection, xcb_xfixes_get_cursor_image(connection), nullptr), &std::free);
+    if (!reply || xcb_xfixes_get_cursor_image_cursor_image_length(reply.get()) != reply->width * reply->height)
+        return {};
+    // Premultiplied ARGB, one 32-bit pixel each.
+    const QImage picture(reinterpret_cast<const uchar*>(xcb_xfixes_get_cursor_image_cursor_image(reply.get())),
+                         reply->width, reply->height, QImage::Format_ARGB32_Premultiplied);
+    return {picture.convertToFormat(QImage::Format_ARGB32), QPoint(reply->xhot, reply->yhot)};
+}
+
 bool VirtualDisplay::MovePointer(int x, int y) const
 {
     // Not xdotool's --sync: it waits for a motion that never comes when the pointer is
@@ -175,7 +192,43 @@ QString WindowManager::Start()
     return {};
 }
 
-Program::Program(const VirtualDisplay& display, const QStringList& arguments, Manager manager) : display_(display)
+SessionProgram::~SessionProgram()
+{
+    Stop(process_);
+}
+
+QString SessionProgram::Start(const QString& program, const QStringList& arguments, const QByteArray& ready)
+{
+    Launch(process_, program, arguments, display_.Environment());
+    if (!process_.waitForStarted(Patience))
+        return Describe(program, arguments) + QStringLiteral(" did not start: ") + process_.errorString();
+    return WaitFor(ready);
+}
+
+QString SessionProgram::Signal(int signal, const QByteArray& ready)
+{
+    if (process_.state() != QProcess::Running || ::kill(static_cast<pid_t>(process_.processId()), signal) != 0)
+        return QStringLiteral("%1 could not be signalled").arg(process_.program());
+    return WaitFor(ready);
+}
+
+QString SessionProgram::WaitFor(const QByteArray& ready)
+{
+    const bool found = Eventually([&] {
+        output_ += process_.readAllStandardError();
+        return output_.contains(ready) || process_.state() != QProcess::Running;
+    });
+    if (!found || !output_.contains(ready))
+        return QStringLiteral("%1 never wrote %2: %3")
+            .arg(process_.program(), QString::fromLatin1(ready), QString::fromLocal8Bit(output_));
+    // Each wait looks for a mark written after the last one.
+    output_.remove(0, output_.indexOf(ready) + ready.size());
+    return {};
+}
+
+Program::Program(const VirtualDisplay& display, const QStringList& arguments, Manager manager,
+                 const QProcessEnvironment& settings)
+    : display_(display)
 {
     if (manager == Manager::Openbox) {
         windowManagerFailed_ = windowManager_.emplace(display).Start();
@@ -184,7 +237,9 @@ Program::Program(const VirtualDisplay& display, const QStringList& arguments, Ma
     }
     // Its diagnostics (a sanitizer's report among them) go to the test's log.
     process_.setProcessChannelMode(QProcess::ForwardedChannels);
-    Launch(process_, QStringLiteral(SPLITPANES_BINARY), arguments, display.Environment());
+    QProcessEnvironment environment = display.Environment();
+    environment.insert(settings);
+    Launch(process_, QStringLiteral(SPLITPANES_BINARY), arguments, environment);
 }
 
 Program::~Program()
@@ -192,7 +247,12 @@ Program::~Program()
     Stop(process_);
 }
 
-QString Program::WaitForWindow()
+QRgb Program::DefaultListInterior()
+{
+    return QGuiApplication::palette().color(QPalette::Base).rgb();
+}
+
+QString Program::WaitForWindow(std::optional<QRgb> listInterior)
 {
     if (!windowManagerFailed_.isEmpty())
         return windowManagerFailed_;
@@ -218,11 +278,11 @@ QString Program::WaitForWindow()
                         : QStringLiteral("no window titled Form1 appeared");
     }
     // Painted once the left list's interior shows; the screen under an unpainted window is black.
-    const QRgb base = QGuiApplication::palette().color(QPalette::Base).rgb();
     const QRect interior(ClientRect().x() + 80, ClientRect().y() + 180, 1, 1);
     if (!Eventually([&] {
             const QImage pixel = display_.Grab(interior);
-            return !pixel.isNull() && pixel.pixel(0, 0) == base;
+            return !pixel.isNull() &&
+                   (listInterior ? pixel.pixel(0, 0) == *listInterior : pixel.pixel(0, 0) != qRgb(0, 0, 0));
         }))
         return QStringLiteral("the window was never painted at the left list's place");
     window_ = window;
@@ -255,6 +315,12 @@ QRect WindowGeometry(const VirtualDisplay& display, const QString& window)
 QString WaitForScreen(const VirtualDisplay& display, const QRect& area, const QImage& expected, const QString& what)
 {
     return WaitForPicture([&] { return display.Grab(area); }, expected, what);
+}
+
+QString WaitForScreen(const VirtualDisplay& display, const QRect& area,
+                      const std::function<QString(const QImage&)>& wrong, const QString& what)
+{
+    return WaitForRightPicture([&] { return display.Grab(area); }, wrong, what);
 }
 
 } // namespace e2e

@@ -8,11 +8,13 @@
 #include "tests/opening_layout.h"
 
 #include <QImage>
+#include <QPoint>
 #include <QProcess>
 #include <QRect>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -47,6 +49,14 @@ public:
     // The screen's pixels in `area`, or a null image when the screen cannot be read.
     QImage Grab(const QRect& area) const;
 
+    // The cursor the server shows now, as a screenshot tool that includes the cursor reads it:
+    // its picture, and its hot spot within the picture. A null picture when it cannot be read.
+    struct Cursor {
+        QImage picture;
+        QPoint hotSpot;
+    };
+    Cursor ShownCursor() const;
+
     // The real pointer and keyboard.
     bool MovePointer(int x, int y) const;
     bool Press() const;
@@ -80,6 +90,30 @@ private:
     QProcess process_;
 };
 
+// Another program of the desktop's session on the display, such as a settings daemon, while the
+// object lives.
+class SessionProgram {
+public:
+    explicit SessionProgram(const VirtualDisplay& display) : display_(display) {}
+    ~SessionProgram();
+    SessionProgram(const SessionProgram&) = delete;
+    SessionProgram& operator=(const SessionProgram&) = delete;
+
+    // Starts it and waits until it has written `ready` to its standard error; empty once it
+    // has, else what went wrong.
+    QString Start(const QString& program, const QStringList& arguments, const QByteArray& ready);
+    // Sends it a signal, as a desktop does to have it read its settings again, and waits until
+    // it has written `ready` once more; empty once it has, else what went wrong.
+    QString Signal(int signal, const QByteArray& ready);
+
+private:
+    QString WaitFor(const QByteArray& ready);
+
+    const VirtualDisplay& display_;
+    QProcess process_;
+    QByteArray output_;
+};
+
 // Whether the program runs under a window manager.
 enum class Manager { None, Openbox };
 
@@ -87,14 +121,20 @@ enum class Manager { None, Openbox };
 // first, and stopped after the program), and killed with the object if it is still running.
 class Program {
 public:
-    explicit Program(const VirtualDisplay& display, const QStringList& arguments = {}, Manager manager = Manager::None);
+    // `settings` adds to the environment it runs in, as a desktop's session sets it.
+    explicit Program(const VirtualDisplay& display, const QStringList& arguments = {}, Manager manager = Manager::None,
+                     const QProcessEnvironment& settings = {});
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
-    // Waits until the window is on the screen and its client area is painted; empty once it
-    // is, else what went wrong, also in starting the window manager.
-    QString WaitForWindow();
+    // Waits until the window is on the screen and its client area is painted, which shows when
+    // the left list's interior has `listInterior` (with none, any colour but the black of a
+    // window not painted yet); empty once it is, else what went wrong, also in starting the
+    // window manager.
+    QString WaitForWindow(std::optional<QRgb> listInterior = DefaultListInterior());
+    // The list's interior in the platform's own colours, as the test process has them.
+    static QRgb DefaultListInterior();
     // Once WaitForWindow has found it: the window's id, and the picture of its client area as
     // it first showed.
     const QString& Window() const { return window_; }
@@ -118,5 +158,9 @@ QRect WindowGeometry(const VirtualDisplay& display, const QString& window);
 // Polls the screen until `area` shows `expected`; empty on success, else the last difference,
 // with both pictures of it saved under the temporary directory, named after `what`.
 QString WaitForScreen(const VirtualDisplay& display, const QRect& area, const QImage& expected, const QString& what);
+// Polls the screen until `wrong` finds nothing wrong with the picture of `area`; empty on
+// success, else what it found last, with that picture saved under the temporary directory.
+QString WaitForScreen(const VirtualDisplay& display, const QRect& area,
+                      const std::function<QString(const QImage&)>& wrong, const QString& what);
 
 } // namespace e2e
