@@ -3,12 +3,14 @@
 // the pointer, also once the window goes to an output of another scale, and the default arrow
 // over a list; the frames and panes on whole device pixels at whole and fractional scales.
 #include "tests/device_pixels.h"
+#include "tests/e2e/client_pictures.h"
 #include "tests/e2e/wayland_session.h"
 #include "tests/opening_layout.h"
 #include "tests/test_checks.h"
 #include "ui/form1_definition.h"
 
 #include <QLibraryInfo>
+#include <QPainter>
 #include <QTest>
 #include <QVersionNumber>
 
@@ -47,13 +49,8 @@ QImage SplitCursorOver(const QImage& under, QPoint pointer, int factor, const QR
 {
     const forms::CursorPicture& picture = ui::SplitCursor();
     QImage expected = under;
-    const QPoint origin = pointer - QPoint(picture.hotX, picture.hotY) * factor - area.topLeft();
-    for (int y = 0; y < picture.size * factor; ++y)
-        for (int x = 0; x < picture.size * factor; ++x) {
-            const char pixel = picture.rows[static_cast<std::size_t>(y / factor)][static_cast<std::size_t>(x / factor)];
-            if (pixel != '.')
-                expected.setPixel(origin + QPoint(x, y), pixel == '#' ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
-        }
+    QPainter(&expected).drawImage(pointer - QPoint(picture.hotX, picture.hotY) * factor - area.topLeft(),
+                                  SplitCursorPicture(factor));
     return expected;
 }
 

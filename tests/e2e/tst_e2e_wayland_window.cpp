@@ -97,31 +97,32 @@ void WaylandWindowTest::keysMoveTheBar_data()
 {
     // Tab, from the left list, goes to the right list and then to the bar, which the keys
     // then move; the left list's width that they leave.
-    QTest::addColumn<QList<Keysym>>("keys");
+    QTest::addColumn<QList<Key>>("keys");
     QTest::addColumn<int>("leftWidth");
     const int first = opening::LeftWidth();
-    QTest::newRow("Tab twice reaches the bar") << QList<Keysym>{Tab, Tab} << first;
-    QTest::newRow("Right: 10 pixels right") << QList<Keysym>{Tab, Tab, Right} << first + 10;
-    QTest::newRow("Left twice: 20 pixels left") << QList<Keysym>{Tab, Tab, Left, Left} << first - 20;
-    QTest::newRow("End: the widest left list") << QList<Keysym>{Tab, Tab, End} << opening::ClientWidth() - 60;
-    QTest::newRow("Home: the narrowest") << QList<Keysym>{Tab, Tab, Home} << 60;
+    QTest::newRow("Tab twice reaches the bar") << QList<Key>{Key::Tab, Key::Tab} << first;
+    QTest::newRow("Right: 10 pixels right") << QList<Key>{Key::Tab, Key::Tab, Key::Right} << first + 10;
+    QTest::newRow("Left twice: 20 pixels left") << QList<Key>{Key::Tab, Key::Tab, Key::Left, Key::Left} << first - 20;
+    QTest::newRow("End: the widest left list")
+        << QList<Key>{Key::Tab, Key::Tab, Key::End} << opening::ClientWidth() - 60;
+    QTest::newRow("Home: the narrowest") << QList<Key>{Key::Tab, Key::Tab, Key::Home} << 60;
 }
 
 // Each key a whole drop, the bar in the highlight colour while it has the focus; then Alt+E
 // leaves.
 void WaylandWindowTest::keysMoveTheBar()
 {
-    QFETCH(QList<Keysym>, keys);
+    QFETCH(QList<Key>, keys);
     QFETCH(int, leftWidth);
     WaylandProgram program(session_);
     VERIFY_NOTHING_WRONG(program.WaitForWindow());
     const QImage& firstShow = program.FirstShow();
-    for (const Keysym key : keys)
+    for (const Key key : keys)
         QVERIFY(input_->Keys({key}));
     VERIFY_NOTHING_WRONG(WaitForPicture([&] { return program.GrabClient(); },
                                         LaidOut(firstShow, firstShow.width(), leftWidth, Highlight()),
                                         QStringLiteral("wayland-keys-%1").arg(leftWidth)));
-    QVERIFY(input_->Keys({AltLeft, LetterE}));
+    QVERIFY(input_->Keys({Key::AltLeft, Key::LetterE}));
     VERIFY_NOTHING_WRONG(program.WaitForCleanExit(EndsWithin));
 }
 
@@ -149,7 +150,7 @@ void WaylandWindowTest::leaves()
         QVERIFY(input_->Release());
         break;
     }
-    case Leave::AltE: QVERIFY(input_->Keys({AltLeft, LetterE})); break;
+    case Leave::AltE: QVERIFY(input_->Keys({Key::AltLeft, Key::LetterE})); break;
     case Leave::AltEDuringDrag: {
         // The left button goes down on the bar and stays down.
         const QPoint onBar(opening::LeftWidth() + 1, 150);
@@ -160,7 +161,7 @@ void WaylandWindowTest::leaves()
         grey.fill(MidGrey);
         VERIFY_NOTHING_WRONG(WaitForPicture([&] { return program.GrabClient().copy(bar); }, grey,
                                             QStringLiteral("wayland-drag-started")));
-        QVERIFY(input_->Keys({AltLeft, LetterE}));
+        QVERIFY(input_->Keys({Key::AltLeft, Key::LetterE}));
         break;
     }
     case Leave::CompositorClose: VERIFY_NOTHING_WRONG(program.Command(QStringLiteral("kill"))); break;

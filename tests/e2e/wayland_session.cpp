@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QPalette>
 #include <QRegularExpression>
 #include <QtEndian>
@@ -82,12 +83,12 @@ std::optional<FoundWindow> FindWindow(const QJsonObject& node, qint64 pid, const
     return std::nullopt;
 }
 
-QByteArray KeyMessage(bool down, Keysym key)
+QByteArray KeyMessage(bool down, Key key)
 {
     QByteArray message(8, '\0');
     message[0] = 4;
     message[1] = down ? 1 : 0;
-    qToBigEndian<quint32>(key, message.data() + 4);
+    qToBigEndian<quint32>(static_cast<quint32>(key), message.data() + 4);
     return message;
 }
 
@@ -149,9 +150,9 @@ bool VirtualInput::Release()
     return SendPointer();
 }
 
-bool VirtualInput::Keys(std::initializer_list<Keysym> keys)
+bool VirtualInput::Keys(std::initializer_list<Key> keys)
 {
-    for (const Keysym key : keys)
+    for (const Key key : keys)
         if (!Send(KeyMessage(true, key)))
             return false;
     for (auto key = std::rbegin(keys); key != std::rend(keys); ++key)

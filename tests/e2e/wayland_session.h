@@ -10,7 +10,6 @@
 
 #include <QImage>
 #include <QJsonDocument>
-#include <QJsonObject>
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
@@ -24,8 +23,8 @@
 
 namespace e2e {
 
-// X keysyms of the keys the tests press.
-enum Keysym : quint32 {
+// The keys the tests press, as X keysyms.
+enum class Key : quint32 {
     Tab = 0xff09,
     Home = 0xff50,
     Left = 0xff51,
@@ -52,7 +51,7 @@ public:
     bool Press();
     bool Release();
     // Presses the keys in order and releases them in the reverse order, as a chord is typed.
-    bool Keys(std::initializer_list<Keysym> keys);
+    bool Keys(std::initializer_list<Key> keys);
 
 private:
     bool SendPointer();
