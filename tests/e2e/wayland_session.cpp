@@ -13,9 +13,8 @@
 #include <QRegularExpression>
 #include <QtEndian>
 
-#include <cmath>
-
 #include <algorithm>
+#include <cmath>
 #include <poll.h>
 #include <pwd.h>
 #include <sys/socket.h>
@@ -409,13 +408,13 @@ QImage WaylandSession::Grab(const Output& output, const QRect& area) const
     // pixels and gives it at the scale asked for, device pixel for device pixel; at a fractional
     // one only the whole output comes without resampling.
     QStringList arguments{QStringLiteral("-t"), QStringLiteral("ppm")};
-    const qreal scale = output.scale;
-    const bool whole = area.isValid() && scale == std::floor(scale) && area.x() % static_cast<int>(scale) == 0 &&
-                       area.y() % static_cast<int>(scale) == 0 && area.width() % static_cast<int>(scale) == 0 &&
-                       area.height() % static_cast<int>(scale) == 0;
+    const auto factor = static_cast<int>(output.scale);
+    const auto logicalEdge = [factor](int device) { return device % factor == 0; };
+    const bool whole = area.isValid() && output.scale == factor && logicalEdge(area.left()) &&
+                       logicalEdge(area.top()) && logicalEdge(area.width()) && logicalEdge(area.height());
     if (whole) {
-        const QRect logical(output.logical.topLeft() + area.topLeft() / scale, area.size() / scale);
-        arguments << QStringLiteral("-s") << QString::number(scale) << QStringLiteral("-g")
+        const QRect logical(output.logical.topLeft() + area.topLeft() / factor, area.size() / factor);
+        arguments << QStringLiteral("-s") << QString::number(factor) << QStringLiteral("-g")
                   << QStringLiteral("%1,%2 %3x%4")
                          .arg(logical.x())
                          .arg(logical.y())
@@ -424,13 +423,8 @@ QImage WaylandSession::Grab(const Output& output, const QRect& area) const
     } else {
         arguments << QStringLiteral("-o") << output.name;
     }
-    // Now and then the compositor fails a copy of the output; the next one succeeds.
-    ToolResult shot;
-    arguments << QStringLiteral("-");
-    if (!Eventually([&] {
-            shot = Run(QStringLiteral("grim"), arguments);
-            return shot.ok;
-        }))
+    const ToolResult shot = Run(QStringLiteral("grim"), arguments << QStringLiteral("-"));
+    if (!shot.ok)
         return {};
     const QImage image = QImage::fromData(shot.output, "PPM").convertToFormat(QImage::Format_RGB32);
     return whole || !area.isValid() ? image : image.copy(area);
