@@ -5,19 +5,42 @@
 
 #include <csignal>
 #include <grp.h>
+#include <linux/capability.h>
+#include <linux/securebits.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace e2e {
 namespace {
+
+// The user's own ids, and no groups of ours.
+bool BecomeUser(const User& user)
+{
+    return ::setgroups(0, nullptr) == 0 && ::setresgid(user.gid, user.gid, user.gid) == 0 &&
+           ::setresuid(user.uid, user.uid, user.uid) == 0;
+}
+
+// The user, with the capability to search and read any directory and no other, effective and
+// ambient so that it passes on to the program exec'd. The kernel's fix-up, which would clear
+// every capability at the change of user and again at each access() call of a user other than
+// root (xkbcommon vets its folders with access()), stays off for the process and its children.
+bool BecomeUserSearchingEverything(const User& user)
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+    data[0].effective = data[0].permitted = data[0].inheritable = 1u << CAP_DAC_READ_SEARCH;
+    return ::prctl(PR_SET_SECUREBITS, SECBIT_NO_SETUID_FIXUP, 0, 0, 0) == 0 && BecomeUser(user) &&
+           ::syscall(SYS_capset, &header, data) == 0 &&
+           ::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_RAISE, CAP_DAC_READ_SEARCH, 0, 0) == 0;
+}
 
 // Runs in the child between fork and exec: a test process that dies takes its servers and
 // programs with it instead of leaving them to the next run. The user is changed first, as a
 // change of user clears the parent-death signal.
 void BecomeChild(std::optional<User> user)
 {
-    if (user && (::setgroups(0, nullptr) != 0 || ::setresgid(user->gid, user->gid, user->gid) != 0 ||
-                 ::setresuid(user->uid, user->uid, user->uid) != 0))
+    if (user && !(user->searchesClosedDirectories ? BecomeUserSearchingEverything(*user) : BecomeUser(*user)))
         ::_exit(126);
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
 }

@@ -28,10 +28,13 @@ struct ToolResult {
 };
 
 // The unprivileged user a session runs its servers and programs as when the tests run as root,
-// as some servers refuse to run as root.
+// as some servers refuse to run as root. Where the root directory is closed to other users, as
+// that of a chroot made in a private temporary folder is, the user keeps the one right to search
+// and read any directory (CAP_DAC_READ_SEARCH), without which it could reach no file at all.
 struct User {
     uid_t uid = 0;
     gid_t gid = 0;
+    bool searchesClosedDirectories = false;
 };
 
 // Starts a process that is killed when the test process ends, run as `user` if given.

@@ -18,6 +18,7 @@
 #include <poll.h>
 #include <pwd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -228,7 +229,9 @@ QString WaylandSession::Start()
         const passwd* nobody = ::getpwnam("nobody");
         if (nobody == nullptr)
             return QStringLiteral("there is no user nobody to run the compositor as");
-        user_ = User{nobody->pw_uid, nobody->pw_gid};
+        struct stat root {};
+        const bool rootClosed = ::stat("/", &root) != 0 || (root.st_mode & S_IXOTH) == 0;
+        user_ = User{nobody->pw_uid, nobody->pw_gid, rootClosed};
         if (::chown(QFile::encodeName(directory_.path()).constData(), user_->uid, user_->gid) != 0)
             return QStringLiteral("cannot give the runtime directory to nobody");
     }
