@@ -229,7 +229,7 @@ QString WaylandSession::Start()
         const passwd* nobody = ::getpwnam("nobody");
         if (nobody == nullptr)
             return QStringLiteral("there is no user nobody to run the compositor as");
-        struct stat root {};
+        struct stat root = {};
         const bool rootClosed = ::stat("/", &root) != 0 || (root.st_mode & S_IXOTH) == 0;
         user_ = User{nobody->pw_uid, nobody->pw_gid, rootClosed};
         if (::chown(QFile::encodeName(directory_.path()).constData(), user_->uid, user_->gid) != 0)
