@@ -192,8 +192,18 @@ QString WaylandScalesTest::SplitCursorShows(const WaylandProgram& program, const
         return QStringLiteral("the screen could not be read");
     if (!session_.Input(output.name)->MovePointer(pointer))
         return QStringLiteral("the pointer could not be moved onto the bar");
-    return WaitForPicture([&] { return session_.Grab(output, area); }, SplitCursorOver(under, pointer, factor, area),
-                          what, CursorPatience);
+    // The picture exactly, its hot spot on the pointer or a device pixel from it: sway 1.12 draws
+    // a cursor one pixel up and left of where sway 1.7 and 1.10 draw it. A hot spot counted in
+    // the wrong pixels misses by the scale's whole factor times 15.
+    const QImage onThePointer = SplitCursorOver(under, pointer, factor, area);
+    const auto wrong = [&](const QImage& shown) {
+        for (const QPoint off : {QPoint(0, 0), QPoint(-1, -1), QPoint(-1, 0), QPoint(0, -1), QPoint(1, 1), QPoint(1, 0),
+                                 QPoint(0, 1), QPoint(-1, 1), QPoint(1, -1)})
+            if (PictureDifference(shown, SplitCursorOver(under, pointer + off, factor, area), what).isEmpty())
+                return QString();
+        return PictureDifference(shown, onThePointer, what);
+    };
+    return WaitForRightPicture([&] { return session_.Grab(output, area); }, wrong, what, CursorPatience, onThePointer);
 }
 
 void WaylandScalesTest::cursorOverTheBarThenAList_data()

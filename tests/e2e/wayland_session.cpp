@@ -132,7 +132,7 @@ QString VirtualInput::Connect(const QString& socketPath)
 
 bool VirtualInput::MovePointer(QPoint device)
 {
-    if (!QRect(QPoint(), framebuffer_).contains(device))
+    if (!QRect(QPoint(), device_).contains(device))
         return false;
     pointer_ = device;
     return SendPointer();
@@ -263,6 +263,9 @@ QString WaylandSession::Start()
     environment.insert(QStringLiteral("WLR_BACKENDS"), QStringLiteral("headless"));
     environment.insert(QStringLiteral("WLR_RENDERER"), QStringLiteral("pixman"));
     environment.insert(QStringLiteral("WLR_LIBINPUT_NO_DEVICES"), QStringLiteral("1"));
+    // The cursor drawn into the output's picture, as a screen without a cursor plane draws it:
+    // wlroots from 0.19 on gives its headless outputs a cursor plane, which screenshots leave out.
+    environment.insert(QStringLiteral("WLR_NO_HARDWARE_CURSORS"), QStringLiteral("1"));
     compositor_.setStandardOutputFile(QProcess::nullDevice());
     compositor_.setStandardErrorFile(Path(QStringLiteral("sway.log")));
     Launch(compositor_, QStringLiteral("sway"), {QStringLiteral("-c"), config.fileName()}, environment, user_);
@@ -311,8 +314,10 @@ QString WaylandSession::StartInput(const QString& output)
     if (QString wrong = entry.input.Connect(socket); !wrong.isEmpty())
         return wrong;
     const auto found = FindOutput(output);
-    if (!found || entry.input.FramebufferSize() != found->Device(found->logical).size())
+    if (!found || (entry.input.FramebufferSize() != found->Device(found->logical).size() &&
+                   entry.input.FramebufferSize() != found->logical.size()))
         return QStringLiteral("wayvnc's framebuffer is not the output %1").arg(output);
+    entry.input.MapOnto(found->Device(found->logical).size());
     return {};
 }
 
@@ -409,8 +414,9 @@ QImage WaylandSession::Grab(const Output& output, const QRect& area) const
 {
     // PPM: no compression to make and undo. At a whole scale grim takes the area in logical
     // pixels and gives it at the scale asked for, device pixel for device pixel; at a fractional
-    // one only the whole output comes without resampling.
-    QStringList arguments{QStringLiteral("-t"), QStringLiteral("ppm")};
+    // one only the whole output comes without resampling. With the cursor, which grim from 1.5
+    // on leaves out unless asked.
+    QStringList arguments{QStringLiteral("-c"), QStringLiteral("-t"), QStringLiteral("ppm")};
     const auto factor = static_cast<int>(output.scale);
     const auto logicalEdge = [factor](int device) { return device % factor == 0; };
     const bool whole = area.isValid() && output.scale == factor && logicalEdge(area.left()) &&

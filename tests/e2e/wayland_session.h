@@ -46,6 +46,9 @@ public:
     // Empty once the server has taken us as its client, else what went wrong.
     QString Connect(const QString& socketPath);
     QSize FramebufferSize() const { return framebuffer_; }
+    // The output's size in device pixels, where the pointer goes. wayvnc 0.10 first describes
+    // the framebuffer of an output at scale 2 in logical pixels, but takes positions in device ones.
+    void MapOnto(QSize device) { device_ = device; }
 
     bool MovePointer(QPoint device);
     bool Press();
@@ -60,6 +63,7 @@ private:
 
     int socket_ = -1;
     QSize framebuffer_;
+    QSize device_;
     QPoint pointer_;
     bool pressed_ = false;
 };
