@@ -4,9 +4,11 @@
 #include <QDir>
 
 #include <csignal>
+#include <cstddef>
 #include <grp.h>
 #include <linux/capability.h>
 #include <linux/securebits.h>
+#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -35,12 +37,29 @@ bool BecomeUserSearchingEverything(const User& user)
            ::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_RAISE, CAP_DAC_READ_SEARCH, 0, 0) == 0;
 }
 
+// The first of the processors this process may run on, alone.
+bool KeepOneProcessor()
+{
+    cpu_set_t set;
+    if (::sched_getaffinity(0, sizeof set, &set) != 0)
+        return false;
+    for (std::size_t cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &set)) {
+            CPU_ZERO(&set);
+            CPU_SET(cpu, &set);
+            return ::sched_setaffinity(0, sizeof set, &set) == 0;
+        }
+    return false;
+}
+
 // Runs in the child between fork and exec: a test process that dies takes its servers and
 // programs with it instead of leaving them to the next run. The user is changed first, as a
 // change of user clears the parent-death signal.
-void BecomeChild(std::optional<User> user)
+void BecomeChild(std::optional<User> user, Processors processors)
 {
     if (user && !(user->searchesClosedDirectories ? BecomeUserSearchingEverything(*user) : BecomeUser(*user)))
+        ::_exit(126);
+    if (processors == Processors::One && !KeepOneProcessor())
         ::_exit(126);
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
 }
@@ -53,13 +72,13 @@ QString Describe(const QString& program, const QStringList& arguments)
 }
 
 void Launch(QProcess& process, const QString& program, const QStringList& arguments,
-            const QProcessEnvironment& environment, std::optional<User> user)
+            const QProcessEnvironment& environment, std::optional<User> user, Processors processors)
 {
     process.setProcessEnvironment(environment);
     // Not the test's own working directory, which the user may not enter.
     if (user)
         process.setWorkingDirectory(QStringLiteral("/"));
-    process.setChildProcessModifier([user] { BecomeChild(user); });
+    process.setChildProcessModifier([user, processors] { BecomeChild(user, processors); });
     process.start(program, arguments);
 }
 

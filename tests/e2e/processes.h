@@ -37,9 +37,15 @@ struct User {
     bool searchesClosedDirectories = false;
 };
 
+// The processors a process may run on: any of the test's, or one alone, on which its threads
+// take turns as on a machine with a single core. A race between two threads that the process
+// loses only when one of them is held up shows there far more often than on many free cores.
+enum class Processors { Any, One };
+
 // Starts a process that is killed when the test process ends, run as `user` if given.
 void Launch(QProcess& process, const QString& program, const QStringList& arguments,
-            const QProcessEnvironment& environment, std::optional<User> user = std::nullopt);
+            const QProcessEnvironment& environment, std::optional<User> user = std::nullopt,
+            Processors processors = Processors::Any);
 // Asks a process to end, and kills it if it does not within the patience.
 void Stop(QProcess& process);
 // A command line as a message names it.

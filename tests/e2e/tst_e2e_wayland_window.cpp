@@ -170,18 +170,23 @@ void WaylandWindowTest::leaves()
 }
 
 // The close that a title bar's button or the desktop's close shortcut sends, to a freshly
-// started program each time: often enough to catch an end that hangs one time in twenty. Every
-// close is made, and those that failed are named together.
+// started program each time: often enough to catch an end that hangs one time in twenty. The
+// program runs on one processor, as on a small virtual machine: an end that loses a race
+// between two of its threads shows there about one close in four, and on many free processors
+// hardly ever. The closes go on until the fifth failure, and those that failed are named together.
 void WaylandWindowTest::compositorCloseEndsItEveryTime()
 {
     constexpr int Closes = 40;
+    constexpr int FailuresToStop = 5;
     QStringList failed;
     QList<qint64> rounds;
     QList<qint64> ends;
-    for (int close = 1; close <= Closes; ++close) {
+    int close = 0;
+    while (close < Closes && failed.size() < FailuresToStop) {
+        ++close;
         QElapsedTimer round;
         round.start();
-        WaylandProgram program(session_);
+        WaylandProgram program(session_, Processors::One);
         const QString shown = program.WaitForWindow();
         QVERIFY2(shown.isEmpty(), qPrintable(QStringLiteral("start %1: %2").arg(close).arg(shown)));
         QElapsedTimer end;
@@ -196,8 +201,8 @@ void WaylandWindowTest::compositorCloseEndsItEveryTime()
     std::sort(rounds.begin(), rounds.end());
     qInfo("%d closes; at the median the program ended %lld ms after its close, and a start, show and close took %lld "
           "ms",
-          Closes, ends[Closes / 2], rounds[Closes / 2]);
-    QVERIFY2(failed.isEmpty(), qPrintable(QStringLiteral("%1 of %2 closes failed: ").arg(failed.size()).arg(Closes) +
+          close, ends[ends.size() / 2], rounds[rounds.size() / 2]);
+    QVERIFY2(failed.isEmpty(), qPrintable(QStringLiteral("%1 of %2 closes failed: ").arg(failed.size()).arg(close) +
                                           failed.join(QStringLiteral("; "))));
 }
 

@@ -447,11 +447,11 @@ VirtualInput* WaylandSession::Input(const QString& output)
     return nullptr;
 }
 
-WaylandProgram::WaylandProgram(WaylandSession& session) : session_(session)
+WaylandProgram::WaylandProgram(WaylandSession& session, Processors processors) : session_(session)
 {
     // Its diagnostics (a sanitizer's report among them) go to the test's log.
     process_.setProcessChannelMode(QProcess::ForwardedChannels);
-    Launch(process_, session.ProgramPath(), {}, session.Environment(), session.RunAs());
+    Launch(process_, session.ProgramPath(), {}, session.Environment(), session.RunAs(), processors);
 }
 
 WaylandProgram::~WaylandProgram()

@@ -139,10 +139,11 @@ private:
 };
 
 // The program under test in the session, started with the object as the session's user with
-// the session's environment alone, and killed with the object if it is still running.
+// the session's environment alone, on the processors given, and killed with the object if it is
+// still running.
 class WaylandProgram {
 public:
-    explicit WaylandProgram(WaylandSession& session);
+    explicit WaylandProgram(WaylandSession& session, Processors processors = Processors::Any);
     ~WaylandProgram();
     WaylandProgram(const WaylandProgram&) = delete;
     WaylandProgram& operator=(const WaylandProgram&) = delete;
