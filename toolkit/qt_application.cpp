@@ -40,14 +40,14 @@ Application::Application() : impl_(std::make_unique<Impl>())
     // The desktop entry's id, which Wayland compositors take as the window's app id.
     QGuiApplication::setDesktopFileName(QStringLiteral(SPLITPANES_APP_ID));
 }
-// Qt's Wayland client can hang as it disconnects (Qt 6.4 and 6.8: a third to half of the exits
-// on one core, fewer on more). In src/client/qwaylanddisplay.cpp, EventThread::run() leaves its
-// loop when told to stop without cancelling the read that readAndDispatchEvents() on the GUI
-// thread has just prepared for it, so the frame-queue thread waits in wl_display_read_events()
-// for ever and ~QWaylandDisplay waits for that thread. The window and everything of the program
-// are gone by now and nothing is kept, so on Wayland the process ends here, before Qt's
-// teardown; the compositor frees what the connection held. tst_e2e_wayland_window's repeated
-// close fails without this.
+// Qt's Wayland client can hang as it disconnects: on one core a third to half of the exits with
+// Qt 6.4 and 6.8, and still now and then with 6.11; fewer on more cores. In Qt 6.4's
+// src/client/qwaylanddisplay.cpp, EventThread::run() leaves its loop when told to stop without
+// cancelling the read that readAndDispatchEvents() on the GUI thread has just prepared for it,
+// so the frame-queue thread waits in wl_display_read_events() for ever and ~QWaylandDisplay
+// waits for that thread. The window and everything of the program are gone by now and nothing
+// is kept, so on Wayland the process ends here, before Qt's teardown; the compositor frees what
+// the connection held. tst_e2e_wayland_window's repeated close fails without this.
 Application::~Application()
 {
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
