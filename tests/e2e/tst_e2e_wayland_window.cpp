@@ -171,9 +171,9 @@ void WaylandWindowTest::leaves()
 
 // The close that a title bar's button or the desktop's close shortcut sends, to a freshly
 // started program each time: often enough to catch an end that hangs one time in twenty. The
-// program runs on one processor, as on a small virtual machine: an end that loses a race
-// between two of its threads shows there about one close in four, and on many free processors
-// hardly ever. The closes go on until the fifth failure, and those that failed are named together.
+// program runs on one processor, as on a small virtual machine: Qt's hang at disconnect came
+// there in a third to half of the closes, and on many free processors in none of 200. The
+// closes go on until the fifth failure, and those that failed are named together.
 void WaylandWindowTest::compositorCloseEndsItEveryTime()
 {
     constexpr int Closes = 40;
