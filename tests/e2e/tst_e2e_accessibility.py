@@ -34,7 +34,7 @@ def run(program, case):
         reader = ScreenReader(session.environment["DBUS_SESSION_BUS_ADDRESS"])
         reader.listen_for_value_changes()
 
-        controls = [("Left list", "list"), ("Right list", "list"), ("Splitter", "separator"),
+        controls = [("Left list", "list"), ("Right list", "list"), ("Splitter", "split pane"),
                     ("Status strip", "status bar")]
         for name, role in controls:
             accessible = reader.named(name)
