@@ -26,7 +26,8 @@ fi
 if [ "${1:-run}" = test ]; then
     packages+=("${virtual_display[@]}" x11-xserver-utils xdotool openbox wmctrl clang-format time procps
                desktop-file-utils dpkg-dev file weston qt6-wayland sway wayvnc grim dbus at-spi2-core
-               python3-pyatspi appstream appstream-compose lintian qt6ct xsettingsd qt6-gtk-platformtheme)
+               python3-pyatspi orca speech-dispatcher appstream appstream-compose lintian qt6ct xsettingsd
+               qt6-gtk-platformtheme)
 fi
 
 missing=()
