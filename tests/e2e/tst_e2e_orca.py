@@ -19,6 +19,10 @@ from a11y_session import CLIENT_WIDTH, FIRST_LEFT_WIDTH, MARGIN, PATIENCE, Check
 
 CASES = ("orca-first", "orca-after-program")
 NAMES = ("Form1", "Left list", "Right list", "Splitter")
+# Events that the test needs Orca to hear, and window:destroy, the last that Orca 43 and 48 listen
+# to as they start.
+ORCA_LISTENS = {"Object:StateChanged:Focused", "Object:PropertyChange:AccessibleValue", "Window:Activate:",
+                "Window:Destroy:"}
 # The end of the bar's description, which tells the keys that move it.
 KEYS_TOLD = r"Left and Right arrow keys .* either side\."
 
@@ -41,9 +45,11 @@ def start_speech_server(session):
         file.write("default_driver=null\n")
     with open(os.path.join(config, "speechd.conf"), "w") as file:
         file.write('AudioOutputMethod "libao"\nAddModule "text" "sd_generic" "text.conf"\nDefaultModule "text"\n')
-    # The module would split a text at each punctuation mark; "~" never comes.
+    # Each text in one write, as the module kills a text's command when the next text cuts it
+    # short. The module would split a text at each punctuation mark; "~" never comes.
+    command = f"printf '%s\\\\n' \\'$DATA\\' >>{transcript}"
     with open(os.path.join(config, "modules", "text.conf"), "w") as file:
-        file.write(f'GenericExecuteSynth "printf %s \\\'$DATA\\\' >>{transcript}; echo >>{transcript}"\n'
+        file.write(f'GenericExecuteSynth "{command}"\n'
                    'GenericDelimiters "~"\nGenericMaxChunkLength 100000\nAddVoice "en" "MALE1" "text"\n')
     socket = os.path.join(session.folder.name, "speechd.sock")
     session.start(["speech-dispatcher", "--run-single", "--timeout", "0", "--config-dir", config,
@@ -68,12 +74,30 @@ def start_orca(session, speech):
     with open(output, "w") as file:
         orca = session.start(["orca", "--user-prefs", preferences], stdout=file, stderr=subprocess.STDOUT)
 
+    # Orca may speak its first words before it listens to the programs' events: it has started
+    # once the accessibility bus's registry lists its listeners, the last it adds among them.
+    registry = accessibility_bus(session)
+
     def started():
         if orca.poll() is not None:
             with open(output) as file:
                 raise Failure(f"Orca ended with status {orca.returncode}: {file.read().strip()}")
-        return "Screen reader on." in speech.utterances()
+        listened = registry.call_sync("org.a11y.atspi.Registry", "/org/a11y/atspi/registry", "org.a11y.atspi.Registry",
+                                      "GetRegisteredEvents", None, None, 0, -1, None).unpack()[0]
+        return "Screen reader on." in speech.utterances() and ORCA_LISTENS <= {event for _, event in listened}
     eventually(started, "Orca to start")
+    registry.close_sync(None)
+
+
+def accessibility_bus(session):
+    from gi.repository import Gio
+    bus = session.session_bus()
+    address = bus.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None, None, 0, -1,
+                            None).unpack()[0]
+    bus.close_sync(None)
+    return Gio.DBusConnection.new_for_address_sync(
+        address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
+        None, None)
 
 
 class Speech:
