@@ -75,15 +75,16 @@ def start_orca(session, speech):
         orca = session.start(["orca", "--user-prefs", preferences], stdout=file, stderr=subprocess.STDOUT)
 
     # Orca may speak its first words before it listens to the programs' events: it has started
-    # once the accessibility bus's registry lists its listeners, the last it adds among them.
+    # once the accessibility bus's registry lists its listeners for ORCA_LISTENS.
     registry = accessibility_bus(session)
 
     def started():
         if orca.poll() is not None:
             with open(output) as file:
                 raise Failure(f"Orca ended with status {orca.returncode}: {file.read().strip()}")
-        listened = registry.call_sync("org.a11y.atspi.Registry", "/org/a11y/atspi/registry", "org.a11y.atspi.Registry",
-                                      "GetRegisteredEvents", None, None, 0, -1, None).unpack()[0]
+        listened = registry.call_sync("org.a11y.atspi.Registry", "/org/a11y/atspi/registry",
+                                      "org.a11y.atspi.Registry", "GetRegisteredEvents", None, None, 0, -1,
+                                      None).unpack()[0]
         return "Screen reader on." in speech.utterances() and ORCA_LISTENS <= {event for _, event in listened}
     eventually(started, "Orca to start")
     registry.close_sync(None)
