@@ -194,10 +194,14 @@ def run(program, case):
         # Orca's Where Am I, on the desktop layout's keypad Enter.
         step("Where Am I", key("KP_Enter"), rf"Splitter split pane {CLIENT_WIDTH - MARGIN}\b.*{KEYS_TOLD}", None)
         step("a mouse drop at 250 with the bar focused", drop(CLIENT_WIDTH - MARGIN, 250), r"\b250\b", [250])
+        # A client sets the value, as a screen reader's value command does.
+        bar_value = reader.named("Splitter").queryValue()
+        step("a value set to 200 with the bar focused", lambda: setattr(bar_value, "currentValue", 200),
+             r"\b200\b", [200])
         step("Tab to the left list", key("Tab"), "Left list", [])
         # Orca speaks a value only for the object with the focus: no position is spoken of a
         # drop while a list has it, nor after it.
-        step("a mouse drop at 200 with the left list focused", drop(250, 200), left_list_width(200), [])
+        step("a mouse drop at 150 with the left list focused", drop(200, 150), left_list_width(150), [])
         step("Tab to the right list again", key("Tab"), "Right list", [])
 
         utterances = speech.utterances()
