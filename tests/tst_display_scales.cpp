@@ -256,6 +256,7 @@ class DisplayScalesTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void init() { FailOnUnexpectedWarnings(); }
     void initTestCase();
     void sameLayoutInLogicalPixels_data();
     void sameLayoutInLogicalPixels();
@@ -274,6 +275,7 @@ private slots:
 
 void DisplayScalesTest::initTestCase()
 {
+    FailOnUnexpectedWarnings();
     qInfo("display scale %g on the %s platform", Scale(), qPrintable(QGuiApplication::platformName()));
     QCOMPARE(QGuiApplication::primaryScreen()->devicePixelRatio(), Scale());
 }

@@ -163,6 +163,7 @@ class EndToEndColourSchemeTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void init() { FailOnUnexpectedWarnings(); }
     void initTestCase();
     void qt6ctReloadsTheScheme_data();
     void qt6ctReloadsTheScheme();
@@ -178,6 +179,7 @@ private:
 
 void EndToEndColourSchemeTest::initTestCase()
 {
+    FailOnUnexpectedWarnings();
     VERIFY_NOTHING_WRONG(display_.Start());
 }
 

@@ -235,10 +235,11 @@ Program::Program(const VirtualDisplay& display, const QStringList& arguments, Ma
         if (!windowManagerFailed_.isEmpty())
             return;
     }
-    // Its diagnostics (a sanitizer's report among them) go to the test's log.
-    process_.setProcessChannelMode(QProcess::ForwardedChannels);
     QProcessEnvironment environment = display.Environment();
     environment.insert(settings);
+    // Its Qt warnings fail the test; its other diagnostics (a sanitizer's report among them)
+    // go to the test's log.
+    RelayQtMessages(process_, environment);
     Launch(process_, QStringLiteral(SPLITPANES_BINARY), arguments, environment);
 }
 

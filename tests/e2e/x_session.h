@@ -139,6 +139,7 @@ public:
     // it first showed.
     const QString& Window() const { return window_; }
     const QImage& FirstShow() const { return firstShow_; }
+    qint64 ProcessId() const { return process_.processId(); }
     // Waits for the process to end; empty when it ended by itself with status 0, else what
     // went wrong.
     QString WaitForCleanExit();
