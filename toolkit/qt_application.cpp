@@ -24,8 +24,10 @@ struct Application::Impl {
     {
         // The menu bar is the window's own: Qt does not ask the desktop for a global one over D-Bus.
         QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
-        // No control takes text, so no input method is loaded.
+        // No control takes text, so no input method is loaded: "none" loads no plugin, also in
+        // the list that Qt 6.7 and later read before the single name.
         qputenv("QT_IM_MODULE", "none");
+        qputenv("QT_IM_MODULES", "none");
         // With no session bus, the accessibility bridge would try to start one (dbus-launch); it fails at once instead.
         const QString runtimeDir = qEnvironmentVariable("XDG_RUNTIME_DIR");
         if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") &&

@@ -9,6 +9,7 @@
 #include "tests/test_checks.h"
 
 #include <QDir>
+#include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QPalette>
 #include <QSaveFile>
@@ -128,15 +129,19 @@ QString FocusedBarWrong(const QImage& client, QRgb highlight)
 }
 
 // qt6ct's configuration naming a colour scheme, saved as qt6ct's settings dialog saves it:
-// written beside the file and renamed over it, which qt6ct's watch on the folder sees.
+// written beside the file and renamed over it, which qt6ct's watch on the folder sees. The
+// dialog saves the fonts too, here Qt's own defaults, without which qt6ct warns that it has none.
 bool ChooseQt6ctScheme(const QString& configHome, const QString& scheme)
 {
     QDir().mkpath(configHome + QStringLiteral("/qt6ct"));
     QSaveFile config(configHome + QStringLiteral("/qt6ct/qt6ct.conf"));
     if (!config.open(QIODevice::WriteOnly))
         return false;
-    config.write(
-        QStringLiteral("[Appearance]\ncolor_scheme_path=%1\ncustom_palette=true\nstyle=Fusion\n").arg(scheme).toUtf8());
+    config.write(QStringLiteral("[Appearance]\ncolor_scheme_path=%1\ncustom_palette=true\nstyle=Fusion\n\n"
+                                "[Fonts]\nfixed=\"%2\"\ngeneral=\"%3\"\n")
+                     .arg(scheme, QFontDatabase::systemFont(QFontDatabase::FixedFont).toString(),
+                          QFontDatabase::systemFont(QFontDatabase::GeneralFont).toString())
+                     .toUtf8());
     return config.commit();
 }
 
