@@ -253,7 +253,7 @@ bool PlasmaIntegrationInstalled()
 // session bus of their own, through which their colour schemes are switched.
 class Look {
 public:
-    explicit Look(const VirtualDisplay& display) : display_(display), bus_(display), settingsDaemon_(display) {}
+    explicit Look(const VirtualDisplay& display) : bus_(display), settingsDaemon_(display) {}
 
     // Empty once the look is set up, else what went wrong.
     QString Start(Desktop desktop, const QString& scheme)
@@ -337,7 +337,6 @@ public:
 private:
     QString GtkConfig() const { return config_.filePath(QStringLiteral("xsettingsd.conf")); }
 
-    const VirtualDisplay& display_;
     Desktop desktop_ = Desktop::Plain;
     QTemporaryDir config_;
     SessionBus bus_;
