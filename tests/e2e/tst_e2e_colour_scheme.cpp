@@ -374,7 +374,8 @@ private:
 
 void EndToEndColourSchemeTest::initTestCase()
 {
-    VERIFY_NOTHING_WRONG(display_.Start());
+    // Room for the window at scale 2.
+    VERIFY_NOTHING_WRONG(display_.Start(QSize(1280, 1200)));
 }
 
 QString EndToEndColourSchemeTest::FocusTheBar(QRgb highlight)
@@ -666,12 +667,15 @@ void EndToEndColourSchemeTest::desktopsOwnSchemeKept()
     VERIFY_NOTHING_WRONG(PictureDifference(display_.Grab(ClientRect()), alone, QStringLiteral("own-scheme-kept")));
 }
 
-// A session bus with no desktop portal on it: the window is what it is with no bus at all.
+// A GNOME session whose bus has no desktop portal on it: the window is what it is with no bus
+// at all.
 void EndToEndColourSchemeTest::noPortalChangesNothing()
 {
+    QProcessEnvironment gnome;
+    gnome.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
     QImage plain;
     {
-        Program program(display_, {}, Manager::Openbox);
+        Program program(display_, {}, Manager::Openbox, gnome);
         VERIFY_NOTHING_WRONG(program.WaitForWindow(std::nullopt));
         plain = program.FirstShow();
     }

@@ -26,15 +26,15 @@ VirtualDisplay::~VirtualDisplay()
     Stop(server_);
 }
 
-QString VirtualDisplay::Start()
+QString VirtualDisplay::Start(QSize screen)
 {
     // -displayfd picks a free display number and writes it to our standard output once the
     // server accepts clients; -noreset keeps it up between one program and the next.
     server_.setStandardErrorFile(QProcess::nullDevice());
     Launch(server_, QStringLiteral("Xvfb"),
            {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-            QStringLiteral("640x600x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-            QStringLiteral("-noreset")},
+            QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()), QStringLiteral("-nolisten"),
+            QStringLiteral("tcp"), QStringLiteral("-noreset")},
            QProcessEnvironment::systemEnvironment());
     if (!server_.waitForStarted(Patience))
         return QStringLiteral("Xvfb did not start: ") + server_.errorString();

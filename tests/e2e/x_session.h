@@ -11,6 +11,7 @@
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -38,8 +39,9 @@ public:
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
-    // Empty once the display accepts clients, else what went wrong.
-    QString Start();
+    // Empty once the display accepts clients, else what went wrong. Room for the window at
+    // scale 1 unless a larger screen is asked for.
+    QString Start(QSize screen = QSize(640, 600));
     QString Name() const { return name_; }
     // This process's environment pointed at the display, on the X11 platform whatever the test
     // process itself runs on.
