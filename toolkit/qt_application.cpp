@@ -1,6 +1,7 @@
 // Qt's start-up for the program: what it is told and what it leaves out, and the run of the one form.
 #include "toolkit/qt_application.h"
 
+#include "toolkit/qt_desktop_scheme.h"
 #include "toolkit/qt_form.h"
 
 #include <QApplication>
@@ -18,6 +19,8 @@ struct Application::Impl {
     char* argv[2] = {name, nullptr};
     bool prepared = LeaveOutUnused();
     QApplication application{argc, argv};
+    // Asked as early as it can be, so that its answer comes before the window's first frame.
+    PortalColourScheme colourScheme;
 
     // Turns off, before Qt starts, what Qt would set up and the program never uses.
     static bool LeaveOutUnused()
