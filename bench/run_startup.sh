@@ -3,6 +3,10 @@
 # starts a virtual display of its own and prints, from runs taken in turns, the time to the
 # first complete frame and the idle resident memory of each, with medians and ratios.
 #   RUNS=20 bench/run_startup.sh
+#   BASELINE=PATH      another program to set against, such as an earlier build of this one
+#   PORTAL=dark        both run in a GNOME session of their own with the desktop portal in the
+#   PORTAL=default     dark or the default style (a session bus, dconf and the portal's GTK
+#                      back end, started before the first run); unset, with no session bus
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,6 +16,28 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -
 cmake --build "$build" -j2 --target splitpanes baseline_qsplitter startup_probe >/dev/null
 
 source scripts/xvfb.sh
+session=
+finish() {
+    [ -z "${BUS_PID:-}" ] || stop_process "$BUS_PID"
+    [ -z "$session" ] || rm -rf "$session"
+    stop_xvfb
+}
+trap finish EXIT
 start_xvfb
-trap stop_xvfb EXIT
-"$build"/bench/startup_probe --runs "${RUNS:-20}" "$build"/splitpanes "$build"/bench/baseline_qsplitter
+unset DBUS_SESSION_BUS_ADDRESS
+if [ -n "${PORTAL:-}" ]; then
+    session=$(mktemp -d)
+    mkdir -m 700 "$session/runtime"
+    export HOME=$session XDG_CONFIG_HOME=$session/config XDG_RUNTIME_DIR=$session/runtime XDG_CURRENT_DESKTOP=GNOME
+    dbus-daemon --session --nofork --print-address=1 >"$session/address" 2>/dev/null &
+    BUS_PID=$!
+    until [ -s "$session/address" ]; do sleep 0.05; done
+    DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$session/address")
+    export DBUS_SESSION_BUS_ADDRESS
+    case "$PORTAL" in dark) scheme=prefer-dark ;; *) scheme=default ;; esac
+    gsettings set org.gnome.desktop.interface color-scheme "$scheme"
+    # The portal runs before the first program, as in a desktop session.
+    dbus-send --session --print-reply --dest=org.freedesktop.portal.Desktop /org/freedesktop/portal/desktop \
+        org.freedesktop.portal.Settings.Read string:org.freedesktop.appearance string:color-scheme >/dev/null
+fi
+"$build"/bench/startup_probe --runs "${RUNS:-20}" "$build"/splitpanes "${BASELINE:-$build/bench/baseline_qsplitter}"

@@ -1,14 +1,17 @@
 // Checks that the widget and end-to-end tests share on top of Qt Test's: waiting for something
 // the event loop brings about and then comparing as Qt Test does, so that a failure still prints
-// the actual and the expected value; a step that says what went wrong; and two pictures compared
-// pixel by pixel.
+// the actual and the expected value; a step that says what went wrong; two pictures compared
+// pixel by pixel; and Qt's warnings, which fail a test unless Qt prints them of its own.
 //
 // The project does not use Qt's QTRY_* macros: from Qt 6.8 on they narrow their own timeout to
 // an int inside the macro, which -Wconversion turns into an error at every use.
 #pragma once
 
+#include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 #include <QTest>
 
 // Processes events until `actual == expected`, for at most `milliseconds`, then compares them
@@ -71,4 +74,41 @@ inline QString PictureDifference(const QImage& actual, const QImage& expected, c
         found += QStringLiteral("; %1 pixels differ").arg(differing);
     }
     return what + QStringLiteral(": ") + found;
+}
+
+// The warnings that Qt's own libraries print where the program cannot cause them, as patterns
+// matched from a warning's start (tests/allowed-qt-warnings.txt, read once).
+inline const QStringList& AllowedQtWarnings()
+{
+    static const QStringList patterns = [] {
+        QStringList lines;
+        QFile file(QStringLiteral(SPLITPANES_TESTS_DIR "/allowed-qt-warnings.txt"));
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            qFatal("cannot read %s", qPrintable(file.fileName()));
+        for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')))
+            if (!line.isEmpty() && !line.startsWith(QLatin1Char('#')))
+                lines.append(line);
+        return lines;
+    }();
+    return patterns;
+}
+
+// How a warning of the program under test reaches the test's log: after this, then the
+// program's own text (tests/e2e/processes.h).
+inline constexpr char ProgramWarningPrefix[] = "the program: ";
+
+// Makes every other Qt warning fail the running test function, the program's warnings that an
+// end-to-end test passes on too: called first in each initTestCase() and init(), as Qt Test
+// forgets the request when a function ends.
+inline void FailOnUnexpectedWarnings()
+{
+    static const QRegularExpression unexpected(
+        AllowedQtWarnings().isEmpty()
+            ? QStringLiteral("\\A")
+            // The atomic group keeps the prefix from being left for the allowed patterns to see.
+            : QStringLiteral("\\A(?>(?:%1)?)(?!(?:%2))")
+                  .arg(QRegularExpression::escape(QLatin1String(ProgramWarningPrefix)),
+                       AllowedQtWarnings().join(QLatin1Char('|'))),
+        QRegularExpression::DotMatchesEverythingOption);
+    QTest::failOnWarning(unexpected);
 }

@@ -84,6 +84,7 @@ class AccessibilityTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void init() { FailOnUnexpectedWarnings(); }
     void namesAndRolesInTheWindowTree_data();
     void namesAndRolesInTheWindowTree();
     void rolesWheneverAccessibilityTurnsOn_data();

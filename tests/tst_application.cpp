@@ -2,6 +2,8 @@
 // command line never reaches it.
 #include "toolkit/qt_application.h"
 
+#include "tests/test_checks.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QProcess>
@@ -43,6 +45,7 @@ public:
     explicit ApplicationTest(QString program) : program_(std::move(program)) {}
 
 private slots:
+    void init() { FailOnUnexpectedWarnings(); }
     void startsQtAsTheProgramAsks()
     {
         const forms::Application application;

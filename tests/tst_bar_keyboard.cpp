@@ -86,6 +86,7 @@ class BarKeyboardTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void init() { FailOnUnexpectedWarnings(); }
     void keysMoveTheFocusedBar_data();
     void keysMoveTheFocusedBar();
     void keysWaitForAMouseDrag();

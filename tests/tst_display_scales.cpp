@@ -256,6 +256,7 @@ class DisplayScalesTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void init() { FailOnUnexpectedWarnings(); }
     void initTestCase();
     void sameLayoutInLogicalPixels_data();
     void sameLayoutInLogicalPixels();
@@ -274,6 +275,7 @@ private slots:
 
 void DisplayScalesTest::initTestCase()
 {
+    FailOnUnexpectedWarnings();
     qInfo("display scale %g on the %s platform", Scale(), qPrintable(QGuiApplication::platformName()));
     QCOMPARE(QGuiApplication::primaryScreen()->devicePixelRatio(), Scale());
 }
@@ -433,13 +435,18 @@ void DisplayScalesTest::followsAColourSchemeChange_data()
                                           .highlight = 0xFF1AEBFF,
                                           .light = 0xFFFFFFFF,
                                           .dark = 0xFFFFFFFF});
+    const auto buttonFace = [](const QPalette& palette) { return palette.color(QPalette::Button).rgb(); };
     QTest::addColumn<QPalette>("before");
     QTest::addColumn<QPalette>("after");
     QTest::addColumn<bool>("listInButtonFace");
-    QTest::newRow("light to dark") << light << dark << false;
-    QTest::newRow("dark to light") << dark << light << false;
-    QTest::newRow("light to high contrast") << light << highContrast << false;
-    QTest::newRow("dark to light, a list set to the button face") << dark << light << true;
+    // The bar at rest: the button face where the divider stands apart from the lists with it;
+    // in high contrast, where it and the frames are the lists' black, the window's black a fifth
+    // of the way to its white text.
+    QTest::addColumn<QRgb>("barAtRest");
+    QTest::newRow("light to dark") << light << dark << false << buttonFace(dark);
+    QTest::newRow("dark to light") << dark << light << false << buttonFace(light);
+    QTest::newRow("light to high contrast") << light << highContrast << false << qRgb(0x33, 0x33, 0x33);
+    QTest::newRow("dark to light, a list set to the button face") << dark << light << true << buttonFace(light);
 }
 
 // The scheme changes mid-drag: the bar stays mid grey, a colour the program set as RGB, and
@@ -452,6 +459,7 @@ void DisplayScalesTest::followsAColourSchemeChange()
     QFETCH(QPalette, before);
     QFETCH(QPalette, after);
     QFETCH(bool, listInButtonFace);
+    QFETCH(QRgb, barAtRest);
     if (Scale() < 1)
         QSKIP("below scale 1 a device pixel spans more than one logical pixel");
     constexpr int MoveBy = 40;
@@ -493,7 +501,7 @@ void DisplayScalesTest::followsAColourSchemeChange()
 
     window.ReleaseBar(0);
     screen = WindowPixels(window.Window());
-    wrong = AreaWrong(screen, DeviceRect(window.Bar(), scale), button, QStringLiteral("bar")) +
+    wrong = AreaWrong(screen, DeviceRect(window.Bar(), scale), barAtRest, QStringLiteral("bar")) +
             AreaWrong(screen, stripInside, button, QStringLiteral("strip"));
     if (listInButtonFace)
         wrong += AreaWrong(screen, QRect(DeviceRect(window.RightList(), scale).center(), QSize(1, 1)), button,

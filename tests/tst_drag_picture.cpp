@@ -87,6 +87,7 @@ class DragPictureTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void init() { FailOnUnexpectedWarnings(); }
     void initTestCase();
     void eachMoveOnScreenAtOnce_data();
     void eachMoveOnScreenAtOnce();
@@ -98,6 +99,7 @@ private slots:
 
 void DragPictureTest::initTestCase()
 {
+    FailOnUnexpectedWarnings();
     const qreal scale = QGuiApplication::primaryScreen()->devicePixelRatio();
     qInfo("display scale %g on the %s platform", scale, qPrintable(QGuiApplication::platformName()));
     // The bar's edges cannot lie on whole device pixels there: Qt 6.8 and later blend them, and

@@ -80,10 +80,14 @@ class Form1WindowTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void init() { FailOnUnexpectedWarnings(); }
     void stateBeforeAndAfterLoad();
     void opensLaidOutAtDesignSize();
     void stripDockedThroughResizes_data();
     void stripDockedThroughResizes();
+    void noClientAreaInAWindowNoTallerThanItsMenuBar_data();
+    void noClientAreaInAWindowNoTallerThanItsMenuBar();
+    void controlsFoundByTheirNames();
     void listsShowAtHeightsBetweenWholeRows();
     void focusStartsOnLeftListAndTabsThroughTheBar();
     void splitCursorOnlyOverTheBar();
@@ -152,6 +156,46 @@ void Form1WindowTest::stripDockedThroughResizes()
     if (expected.leftList.height() >= 0 && expected.rightList.width() >= 0) {
         QCOMPARE(window.LeftList()->geometry(), expected.leftList);
         QCOMPARE(window.RightList()->geometry(), expected.rightList);
+    }
+}
+
+void Form1WindowTest::noClientAreaInAWindowNoTallerThanItsMenuBar_data()
+{
+    // The window's height less the menu bar's.
+    QTest::addColumn<int>("belowMenuBar");
+    QTest::newRow("as high as the menu bar") << 0;
+    QTest::newRow("a pixel lower") << -1;
+    QTest::newRow("half the menu bar's height") << -10;
+}
+
+// The menu bar keeps its height; the client area under it is empty, and the handlers, the docked
+// strip and assistive technology see a client area of no height, not one that is not there.
+void Form1WindowTest::noClientAreaInAWindowNoTallerThanItsMenuBar()
+{
+    QFETCH(int, belowMenuBar);
+    LiveWindow window;
+    window.Open();
+    const int menuHeight = window.Window()->height() - window.Client()->height();
+    window.Window()->resize(opening::ClientWidth(), menuHeight + belowMenuBar);
+    WAIT_COMPARE(window.Window()->height(), menuHeight + belowMenuBar);
+
+    WAIT_COMPARE(window.Client()->height(), 0);
+    QCOMPARE(window.form.ScaleHeight(), 0.0f);
+    QCOMPARE(window.form.ScaleWidth(), static_cast<float>(opening::ClientWidth()));
+    QCOMPARE(window.Strip()->y(), -opening::StripHeight());
+    QCOMPARE(window.form1.State().PaneHeight, LaidOut(QSize(opening::ClientWidth(), 0)).fields.PaneHeight);
+}
+
+// Each control's widget carries the name its definition gives it, by which tools, style sheets
+// and UI automation find it.
+void Form1WindowTest::controlsFoundByTheirNames()
+{
+    LiveWindow window;
+    for (const forms::ControlDefinition& control : ui::Form1Definition().controls) {
+        const QString name = QString::fromUtf8(control.name.data(), static_cast<qsizetype>(control.name.size()));
+        QWidget* found = window.Window()->findChild<QWidget*>(name);
+        QVERIFY2(found != nullptr, qPrintable(name));
+        QCOMPARE(found, window.form.Widget(control.name));
     }
 }
 

@@ -30,6 +30,7 @@ class PlatformWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void init() { FailOnUnexpectedWarnings(); }
     void initTestCase();
     void opensWithDesignClientArea();
     void dragAndDrop();
@@ -38,6 +39,7 @@ private slots:
 
 void PlatformWindowTest::initTestCase()
 {
+    FailOnUnexpectedWarnings();
     qInfo("on the %s platform", qPrintable(QGuiApplication::platformName()));
 }
 

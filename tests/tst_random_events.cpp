@@ -657,6 +657,7 @@ class RandomEventsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void init() { FailOnUnexpectedWarnings(); }
     void initTestCase();
     void randomSequences_data();
     void randomSequences();
@@ -670,6 +671,7 @@ private:
 
 void RandomEventsTest::initTestCase()
 {
+    FailOnUnexpectedWarnings();
     seed_ = SettingOr("SPLITPANES_RANDOM_SEED", QRandomGenerator::global()->generate());
     sequences_ = SettingOr("SPLITPANES_RANDOM_SEQUENCES", 3000);
     qInfo("seed %u, %u sequences (SPLITPANES_RANDOM_SEED, SPLITPANES_RANDOM_SEQUENCES)", seed_, sequences_);

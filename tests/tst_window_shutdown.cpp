@@ -96,6 +96,7 @@ class WindowShutdownTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void init() { FailOnUnexpectedWarnings(); }
     void endsInTheMiddleOfADrag_data();
     void endsInTheMiddleOfADrag();
     void freedBeforeThePendingCloseRuns();

@@ -1,6 +1,7 @@
 // Qt's start-up for the program: what it is told and what it leaves out, and the run of the one form.
 #include "toolkit/qt_application.h"
 
+#include "toolkit/qt_desktop_scheme.h"
 #include "toolkit/qt_form.h"
 
 #include <QApplication>
@@ -18,14 +19,18 @@ struct Application::Impl {
     char* argv[2] = {name, nullptr};
     bool prepared = LeaveOutUnused();
     QApplication application{argc, argv};
+    // Asked as early as it can be, so that its answer comes before the window's first frame.
+    PortalColourScheme colourScheme;
 
     // Turns off, before Qt starts, what Qt would set up and the program never uses.
     static bool LeaveOutUnused()
     {
         // The menu bar is the window's own: Qt does not ask the desktop for a global one over D-Bus.
         QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
-        // No control takes text, so no input method is loaded.
+        // No control takes text, so no input method is loaded: "none" loads no plugin, also in
+        // the list that Qt 6.7 and later read before the single name.
         qputenv("QT_IM_MODULE", "none");
+        qputenv("QT_IM_MODULES", "none");
         // With no session bus, the accessibility bridge would try to start one (dbus-launch); it fails at once instead.
         const QString runtimeDir = qEnvironmentVariable("XDG_RUNTIME_DIR");
         if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") &&

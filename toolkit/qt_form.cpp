@@ -377,7 +377,7 @@ void QtControl::MakeSplitter(QtControl& sized)
 {
     splitter_.emplace(Splitter{sized, KeyboardDrag(form_.form, definition_.name)});
     if (auto* bar = dynamic_cast<PictureBox*>(widget_))
-        bar->HandInputTo(*this);
+        bar->HandInputTo(*this, qobject_cast<const QAbstractScrollArea*>(sized.Widget()));
 }
 
 void QtControl::Mouse(MouseEventKind kind, const QMouseEvent& event)

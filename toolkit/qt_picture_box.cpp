@@ -3,6 +3,7 @@
 
 #include "toolkit/qt_pictures.h"
 
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QAccessibleWidget>
@@ -10,8 +11,11 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionFrame>
 #include <QWindow>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace forms {
@@ -64,9 +68,10 @@ void PictureBox::SetBackground(ColourValue colour)
     update();
 }
 
-void PictureBox::HandInputTo(QtControl& splitter)
+void PictureBox::HandInputTo(QtControl& splitter, const QAbstractScrollArea* pane)
 {
     splitter_ = &splitter;
+    pane_ = pane;
     setMouseTracking(true);
 }
 
@@ -105,7 +110,10 @@ void PictureBox::paintEvent(QPaintEvent* event)
 // colour again once the focus leaves (Qt repaints a focusable widget on both).
 QColor PictureBox::ShownColour() const
 {
-    return hasFocus() ? palette().color(QPalette::Highlight) : ResolveColour(backColour_, palette());
+    if (hasFocus())
+        return palette().color(QPalette::Highlight);
+    const QColor colour = ResolveColour(backColour_, palette());
+    return pane_ != nullptr && backColour_.IsSystem() ? DividerColour(colour, palette(), *pane_) : colour;
 }
 
 void PictureBox::keyPressEvent(QKeyEvent* event)
@@ -142,6 +150,88 @@ QColor ResolveColour(ColourValue colour, const QPalette& palette)
     if (!colour.IsSystem())
         return QColor(colour.Red(), colour.Green(), colour.Blue());
     return palette.color(SystemColourRole(colour));
+}
+
+namespace {
+
+// How a splitter's bar at rest stands apart from the panes beside it where the desktop's colours
+// alone would not set it apart, as in Breeze, whose lists have no frame and whose button face is
+// all but the lists' white.
+struct DividerRule {
+    // The least contrast ratio between the divider (the bar, or the panes' frame lines beside
+    // it) and the panes' interiors with which the bar keeps its own colour.
+    double minimumContrast;
+    // Else the bar takes the window colour or the window colour this share of the way to the
+    // window text, whichever stands further apart: the second is the colour in which Breeze
+    // draws a splitter's handle.
+    double towardWindowText;
+};
+constexpr DividerRule Divider{.minimumContrast = 1.5, .towardWindowText = 0.2};
+
+// WCAG's relative luminance, of the sRGB colour's linear light.
+double Luminance(QColor colour)
+{
+    const auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+// WCAG's contrast ratio, from 1 (the same) to 21 (black on white).
+double Contrast(QColor one, QColor other)
+{
+    const double first = Luminance(one);
+    const double second = Luminance(other);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+QColor Mix(QColor from, QColor to, double share)
+{
+    const auto channel = [share](int a, int b) { return static_cast<int>(std::lround(a + (b - a) * share)); };
+    return QColor(channel(from.red(), to.red()), channel(from.green(), to.green()), channel(from.blue(), to.blue()));
+}
+
+// The highest contrast between the pane's frame, as its style draws it at scale 1, and `interior`.
+double FrameContrast(const QAbstractScrollArea& pane, QColor interior)
+{
+    const int lines = pane.frameWidth();
+    if (lines <= 0)
+        return 1;
+    QStyleOptionFrame frame;
+    frame.initFrom(&pane);
+    frame.rect = QRect(0, 0, 2 * lines + 1, 2 * lines + 1);
+    frame.frameShape = pane.frameShape();
+    frame.lineWidth = pane.lineWidth();
+    frame.midLineWidth = pane.midLineWidth();
+    if (pane.frameShadow() == QFrame::Sunken)
+        frame.state |= QStyle::State_Sunken;
+    else if (pane.frameShadow() == QFrame::Raised)
+        frame.state |= QStyle::State_Raised;
+    // On the interior, as the frame shows on the screen.
+    QImage drawn(frame.rect.size(), QImage::Format_RGB32);
+    drawn.fill(interior);
+    {
+        QPainter painter(&drawn);
+        pane.style()->drawControl(QStyle::CE_ShapedFrame, &frame, &painter, &pane);
+    }
+    double highest = 1;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            highest = std::max(highest, Contrast(drawn.pixelColor(x, y), interior));
+    return highest;
+}
+
+} // namespace
+
+QColor DividerColour(QColor colour, const QPalette& palette, const QAbstractScrollArea& pane)
+{
+    const QWidget* viewport = pane.viewport();
+    const QColor interior = viewport->palette().color(viewport->backgroundRole());
+    if (std::max(Contrast(colour, interior), FrameContrast(pane, interior)) >= Divider.minimumContrast)
+        return colour;
+    const QColor window = palette.color(QPalette::Window);
+    const QColor towardText = Mix(window, palette.color(QPalette::WindowText), Divider.towardWindowText);
+    return Contrast(window, interior) >= Contrast(towardText, interior) ? window : towardText;
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QPalette>
 
+class QAbstractScrollArea;
 class QAccessibleInterface;
 
 namespace forms {
@@ -22,8 +23,8 @@ public:
     void SetBackground(ColourValue colour);
 
     // A splitter's bar, once every control of the form exists: its mouse events, keys and
-    // value go to its control from now on.
-    void HandInputTo(QtControl& splitter);
+    // value go to its control from now on, and at rest it stands apart from `pane`, which it sizes.
+    void HandInputTo(QtControl& splitter, const QAbstractScrollArea* pane);
     QtControl* Splitter() const { return splitter_; }
     AccessibleRole Role() const { return role_; }
 
@@ -53,6 +54,7 @@ private:
     int cursorScale_ = 0;
     AccessibleRole role_;
     QtControl* splitter_ = nullptr;
+    const QAbstractScrollArea* pane_ = nullptr;
 };
 
 // Makes the accessible interface of a picture box whose role its definition names; for any
@@ -63,5 +65,8 @@ QAccessibleInterface* PictureBoxAccessibleFactory(const QString& className, QObj
 QPalette::ColorRole SystemColourRole(ColourValue colour);
 // A colour value as it shows now: a system colour through `palette`, RGB as it is.
 QColor ResolveColour(ColourValue colour, const QPalette& palette);
+// A splitter's bar at rest in a system colour that shows as `colour`, beside `pane`: that colour
+// where the divider already stands apart from the pane's interior, else one that does.
+QColor DividerColour(QColor colour, const QPalette& palette, const QAbstractScrollArea& pane);
 
 } // namespace forms

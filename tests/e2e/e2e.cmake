@@ -23,6 +23,8 @@ target_include_directories(splitpanes_e2e_session SYSTEM PRIVATE ${SPLITPANES_XC
 target_compile_definitions(splitpanes_e2e_session PRIVATE SPLITPANES_BINARY="$<TARGET_FILE:splitpanes>"
                            SPLITPANES_APP_ID="${SPLITPANES_APP_ID}")
 splitpanes_shared_pch(splitpanes_e2e_session SPLITPANES_WIDGET_TEST_PCH)
+# The colour-scheme test's first run takes these of its functions, its other runs the rest (below).
+set(tst_e2e_colour_scheme_functions qt6ctReloadsTheScheme gtkThemeSwitchedOverXSettings)
 foreach(name tst_e2e_window tst_e2e_drag tst_e2e_colour_scheme tst_e2e_wayland_window tst_e2e_wayland_drag
         tst_e2e_wayland_scales)
   add_executable(${name} e2e/${name}.cpp)
@@ -30,7 +32,7 @@ foreach(name tst_e2e_window tst_e2e_drag tst_e2e_colour_scheme tst_e2e_wayland_w
   splitpanes_shared_pch(${name} SPLITPANES_WIDGET_TEST_PCH)
   target_link_libraries(${name} PRIVATE splitpanes_e2e_session splitpanes_warnings)
   add_dependencies(${name} splitpanes)
-  add_test(NAME ${name} COMMAND ${name})
+  add_test(NAME ${name} COMMAND ${name} ${${name}_functions})
   # The test process itself shows nothing; the program it starts gets the display server.
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS e2e TIMEOUT 300 COST 20)
 endforeach()
@@ -38,9 +40,24 @@ endforeach()
 set_tests_properties(tst_e2e_wayland_window PROPERTIES COST 40)
 set_tests_properties(tst_e2e_wayland_drag PROPERTIES COST 10)
 
-# The desktop's colour scheme switched while the program runs: qt6ct's scheme files and xsettingsd
-# (scripts/deps.sh test), and the test's own high-contrast scheme beside it.
-target_compile_definitions(tst_e2e_colour_scheme PRIVATE SPLITPANES_E2E_DIR="${CMAKE_CURRENT_LIST_DIR}")
+# The desktop's colour scheme switched while the program runs: qt6ct's scheme files and xsettingsd,
+# Plasma's platform theme and Breeze (Debian 13), the desktop portal with its GTK back end, dconf
+# and gsettings (scripts/deps.sh test), the test's own schemes beside it, and the QSplitter
+# program whose handle the bar is measured against. Three runs of it side by side: the
+# switches through qt6ct and GTK, the divider in every look, and Plasma's and GNOME's sessions.
+target_compile_definitions(tst_e2e_colour_scheme PRIVATE SPLITPANES_E2E_DIR="${CMAKE_CURRENT_LIST_DIR}"
+                           SPLITPANES_QSPLITTER="$<TARGET_FILE:baseline_qsplitter>")
+add_dependencies(tst_e2e_colour_scheme baseline_qsplitter)
+foreach(part divider desktops)
+  if(part STREQUAL divider)
+    set(functions dividerStandsApart)
+  else()
+    set(functions plasmaSchemeAppliedLive gnomeDarkStyleFollowedLive desktopsOwnSchemeKept noPortalChangesNothing)
+  endif()
+  add_test(NAME tst_e2e_colour_scheme_${part} COMMAND tst_e2e_colour_scheme ${functions})
+  set_tests_properties(tst_e2e_colour_scheme_${part} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS e2e
+                       TIMEOUT 300 COST 20)
+endforeach()
 
 # What a screen reader's client (Debian's pyatspi) reads of the real program over AT-SPI, on a
 # session and accessibility bus of the test's own, with accessibility switched on each way a

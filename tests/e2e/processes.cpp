@@ -2,12 +2,15 @@
 #include "tests/e2e/processes.h"
 
 #include <QDir>
+#include <QRegularExpression>
 
 #include <csignal>
 #include <cstddef>
+#include <cstdio>
 #include <grp.h>
 #include <linux/capability.h>
 #include <linux/securebits.h>
+#include <memory>
 #include <sched.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
@@ -80,6 +83,34 @@ void Launch(QProcess& process, const QString& program, const QStringList& argume
         process.setWorkingDirectory(QStringLiteral("/"));
     process.setChildProcessModifier([user, processors] { BecomeChild(user, processors); });
     process.start(program, arguments);
+}
+
+void RelayQtMessages(QProcess& program, QProcessEnvironment& environment)
+{
+    environment.insert(QStringLiteral("QT_MESSAGE_PATTERN"), QStringLiteral("qt-message %{type}: %{message}"));
+    // To standard error even where Qt would send its messages to the system's journal.
+    environment.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
+    program.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    // A line can arrive in pieces: whole lines are passed on as they come, the rest at the end.
+    auto pending = std::make_shared<QByteArray>();
+    const auto relay = [&program, pending](bool ended) {
+        static const QRegularExpression warning(QStringLiteral("^qt-message (?:warning|critical|fatal): (.*)$"));
+        *pending += program.readAllStandardError();
+        const qsizetype lineEnd = ended ? pending->size() : pending->lastIndexOf('\n') + 1;
+        const QByteArray lines = pending->left(lineEnd);
+        pending->remove(0, lineEnd);
+        for (const QByteArray& line : lines.split('\n')) {
+            if (line.isEmpty())
+                continue;
+            const QRegularExpressionMatch match = warning.match(QString::fromLocal8Bit(line));
+            if (match.hasMatch())
+                qWarning("%s%s", ProgramWarningPrefix, qPrintable(match.captured(1)));
+            else
+                std::fprintf(stderr, "%s\n", line.constData());
+        }
+    };
+    QObject::connect(&program, &QProcess::readyReadStandardError, &program, [relay] { relay(false); });
+    QObject::connect(&program, &QProcess::finished, &program, [relay] { relay(true); });
 }
 
 void Stop(QProcess& process)

@@ -46,6 +46,11 @@ enum class Processors { Any, One };
 void Launch(QProcess& process, const QString& program, const QStringList& arguments,
             const QProcessEnvironment& environment, std::optional<User> user = std::nullopt,
             Processors processors = Processors::Any);
+// Before the program under test starts: Qt marks its messages in what the program writes to
+// its standard error, and each warning, critical or fatal message reaches the test process as
+// a warning of its own, after ProgramWarningPrefix, which fails the test unless Qt's own
+// libraries print it (FailOnUnexpectedWarnings); the rest goes to the test's log as it is.
+void RelayQtMessages(QProcess& program, QProcessEnvironment& environment);
 // Asks a process to end, and kills it if it does not within the patience.
 void Stop(QProcess& process);
 // A command line as a message names it.

@@ -62,11 +62,13 @@ private:
 
 void EndToEndDragTest::initTestCase()
 {
+    FailOnUnexpectedWarnings();
     VERIFY_NOTHING_WRONG(display_.Start());
 }
 
 void EndToEndDragTest::init()
 {
+    FailOnUnexpectedWarnings();
     QVERIFY(display_.Release());
     QVERIFY(display_.MovePointer(600, 580));
 }

@@ -52,6 +52,7 @@ private:
 
 void WaylandDragTest::initTestCase()
 {
+    FailOnUnexpectedWarnings();
     VERIFY_NOTHING_WRONG(session_.Start());
     input_ = session_.Input();
 }
@@ -59,6 +60,7 @@ void WaylandDragTest::initTestCase()
 // Each case starts with the button up and the pointer in a corner, far from the window.
 void WaylandDragTest::init()
 {
+    FailOnUnexpectedWarnings();
     QVERIFY(input_->Release());
     QVERIFY(input_->MovePointer({4, 4}));
 }

@@ -98,11 +98,13 @@ private:
 
 void WaylandScalesTest::initTestCase()
 {
+    FailOnUnexpectedWarnings();
     VERIFY_NOTHING_WRONG(session_.Start());
 }
 
 void WaylandScalesTest::init()
 {
+    FailOnUnexpectedWarnings();
     QVERIFY(session_.Input()->MovePointer(Away));
 }
 

@@ -73,6 +73,7 @@ private:
 
 void WaylandWindowTest::initTestCase()
 {
+    FailOnUnexpectedWarnings();
     VERIFY_NOTHING_WRONG(session_.Start());
     input_ = session_.Input();
 }
@@ -80,6 +81,7 @@ void WaylandWindowTest::initTestCase()
 // Each case starts with the button up and the pointer in a corner, far from the window.
 void WaylandWindowTest::init()
 {
+    FailOnUnexpectedWarnings();
     QVERIFY(input_->Release());
     QVERIFY(input_->MovePointer(Away));
 }

@@ -4,6 +4,7 @@
 #include "tests/opening_layout.h"
 #include "tests/test_checks.h"
 
+#include <QFile>
 #include <QTest>
 
 #include <optional>
@@ -45,6 +46,8 @@ private slots:
     void opensAtItsPlace();
     void argumentsChangeNothing_data();
     void argumentsChangeNothing();
+    void loadsNoInputMethod_data();
+    void loadsNoInputMethod();
     void splitCursorOverTheBar_data();
     void splitCursorOverTheBar();
     void leaves_data();
@@ -59,6 +62,7 @@ private:
 
 void EndToEndWindowTest::initTestCase()
 {
+    FailOnUnexpectedWarnings();
     VERIFY_NOTHING_WRONG(display_.Start());
     QVERIFY(display_.MovePointer(600, 580));
 
@@ -73,6 +77,7 @@ void EndToEndWindowTest::initTestCase()
 // Each case starts with the button up and the pointer off the window, where it hovers nothing.
 void EndToEndWindowTest::init()
 {
+    FailOnUnexpectedWarnings();
     QVERIFY(display_.Release());
     QVERIFY(display_.MovePointer(600, 580));
 }
@@ -124,6 +129,35 @@ void EndToEndWindowTest::argumentsChangeNothing()
     VERIFY_NOTHING_WRONG(program.WaitForWindow());
     QCOMPARE(WindowGeometry(display_, program.Window()), plainWindow_);
     VERIFY_NOTHING_WRONG(WaitForScreen(display_, plainWindow_, plainPicture_, QStringLiteral("arguments")));
+}
+
+void EndToEndWindowTest::loadsNoInputMethod_data()
+{
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<QString>("inputMethods");
+    QTest::newRow("none named: X11's default, compose") << QString() << QString();
+    QTest::newRow("compose named") << QStringLiteral("QT_IM_MODULE") << QStringLiteral("compose");
+    QTest::newRow("ibus named") << QStringLiteral("QT_IM_MODULE") << QStringLiteral("ibus");
+    // The list that Qt 6.7 and later read before QT_IM_MODULE, as fcitx and ibus set it up.
+    QTest::newRow("a list of them") << QStringLiteral("QT_IM_MODULES") << QStringLiteral("ibus;compose");
+}
+
+// No control takes text, so whatever input method the desktop names, Qt loads none of its
+// plugins: the process maps no library of Qt's input contexts.
+void EndToEndWindowTest::loadsNoInputMethod()
+{
+    QFETCH(QString, variable);
+    QFETCH(QString, inputMethods);
+    QProcessEnvironment settings;
+    if (!variable.isEmpty())
+        settings.insert(variable, inputMethods);
+    Program program(display_, {}, Manager::None, settings);
+    VERIFY_NOTHING_WRONG(program.WaitForWindow());
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(program.ProcessId()));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    const qsizetype plugin = mapped.indexOf("/platforminputcontexts/");
+    QVERIFY2(plugin < 0, mapped.mid(plugin, mapped.indexOf('\n', plugin) - plugin).constData());
 }
 
 void EndToEndWindowTest::splitCursorOverTheBar_data()

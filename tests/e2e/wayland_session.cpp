@@ -449,9 +449,11 @@ VirtualInput* WaylandSession::Input(const QString& output)
 
 WaylandProgram::WaylandProgram(WaylandSession& session, Processors processors) : session_(session)
 {
-    // Its diagnostics (a sanitizer's report among them) go to the test's log.
-    process_.setProcessChannelMode(QProcess::ForwardedChannels);
-    Launch(process_, session.ProgramPath(), {}, session.Environment(), session.RunAs(), processors);
+    QProcessEnvironment environment = session.Environment();
+    // Its Qt warnings fail the test; its other diagnostics (a sanitizer's report among them)
+    // go to the test's log.
+    RelayQtMessages(process_, environment);
+    Launch(process_, session.ProgramPath(), {}, environment, session.RunAs(), processors);
 }
 
 WaylandProgram::~WaylandProgram()

@@ -1,6 +1,8 @@
 // The virtual display, window manager and program that the end-to-end tests drive.
 #include "tests/e2e/x_session.h"
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QRegularExpression>
@@ -24,15 +26,15 @@ VirtualDisplay::~VirtualDisplay()
     Stop(server_);
 }
 
-QString VirtualDisplay::Start()
+QString VirtualDisplay::Start(QSize screen)
 {
     // -displayfd picks a free display number and writes it to our standard output once the
     // server accepts clients; -noreset keeps it up between one program and the next.
     server_.setStandardErrorFile(QProcess::nullDevice());
     Launch(server_, QStringLiteral("Xvfb"),
            {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-            QStringLiteral("640x600x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-            QStringLiteral("-noreset")},
+            QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()), QStringLiteral("-nolisten"),
+            QStringLiteral("tcp"), QStringLiteral("-noreset")},
            QProcessEnvironment::systemEnvironment());
     if (!server_.waitForStarted(Patience))
         return QStringLiteral("Xvfb did not start: ") + server_.errorString();
@@ -226,8 +228,62 @@ QString SessionProgram::WaitFor(const QByteArray& ready)
     return {};
 }
 
+SessionBus::~SessionBus()
+{
+    Stop(daemon_);
+}
+
+QString SessionBus::Start(const QString& desktop, bool services)
+{
+    if (!home_.isValid())
+        return QStringLiteral("no temporary folder for the session");
+    const QString runtime = home_.filePath(QStringLiteral("runtime"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    settings_.insert(QStringLiteral("HOME"), home_.path());
+    settings_.insert(QStringLiteral("XDG_CONFIG_HOME"), home_.filePath(QStringLiteral("config")));
+    settings_.insert(QStringLiteral("XDG_CACHE_HOME"), home_.filePath(QStringLiteral("cache")));
+    settings_.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    settings_.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), desktop);
+    QStringList arguments{QStringLiteral("--nofork"), QStringLiteral("--print-address=1")};
+    if (services) {
+        arguments << QStringLiteral("--session");
+    } else {
+        // The session bus's own rules, with no folder of services to start.
+        QFile config(home_.filePath(QStringLiteral("bus.conf")));
+        if (!config.open(QIODevice::WriteOnly))
+            return QStringLiteral("cannot write the bus's configuration");
+        config.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+                     "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                     "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
+                     "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                     "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
+        arguments << QStringLiteral("--config-file=") + config.fileName();
+    }
+    QProcessEnvironment environment = display_.Environment();
+    environment.insert(settings_);
+    daemon_.setStandardErrorFile(QProcess::nullDevice());
+    Launch(daemon_, QStringLiteral("dbus-daemon"), arguments, environment);
+    if (!daemon_.waitForStarted(Patience))
+        return QStringLiteral("dbus-daemon did not start: ") + daemon_.errorString();
+    if (!Eventually([&] { return daemon_.canReadLine() || daemon_.state() == QProcess::NotRunning; }))
+        return QStringLiteral("dbus-daemon reported no address");
+    const QString address = QString::fromLatin1(daemon_.readLine().trimmed());
+    if (address.isEmpty())
+        return QStringLiteral("dbus-daemon ended at once");
+    settings_.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+    return {};
+}
+
+ToolResult SessionBus::Run(const QString& program, const QStringList& arguments) const
+{
+    QProcessEnvironment environment = display_.Environment();
+    environment.insert(settings_);
+    return RunTool(program, arguments, environment);
+}
+
 Program::Program(const VirtualDisplay& display, const QStringList& arguments, Manager manager,
-                 const QProcessEnvironment& settings)
+                 const QProcessEnvironment& settings, const QString& binary)
     : display_(display)
 {
     if (manager == Manager::Openbox) {
@@ -235,11 +291,12 @@ Program::Program(const VirtualDisplay& display, const QStringList& arguments, Ma
         if (!windowManagerFailed_.isEmpty())
             return;
     }
-    // Its diagnostics (a sanitizer's report among them) go to the test's log.
-    process_.setProcessChannelMode(QProcess::ForwardedChannels);
     QProcessEnvironment environment = display.Environment();
     environment.insert(settings);
-    Launch(process_, QStringLiteral(SPLITPANES_BINARY), arguments, environment);
+    // Its Qt warnings fail the test; its other diagnostics (a sanitizer's report among them)
+    // go to the test's log.
+    RelayQtMessages(process_, environment);
+    Launch(process_, binary.isEmpty() ? QStringLiteral(SPLITPANES_BINARY) : binary, arguments, environment);
 }
 
 Program::~Program()

@@ -11,8 +11,10 @@
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
@@ -37,8 +39,9 @@ public:
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
-    // Empty once the display accepts clients, else what went wrong.
-    QString Start();
+    // Empty once the display accepts clients, else what went wrong. Room for the window at
+    // scale 1 unless a larger screen is asked for.
+    QString Start(QSize screen = QSize(640, 600));
     QString Name() const { return name_; }
     // This process's environment pointed at the display, on the X11 platform whatever the test
     // process itself runs on.
@@ -114,6 +117,32 @@ private:
     QByteArray output_;
 };
 
+// A D-Bus session bus of the test's own (dbus-daemon) while the object lives, with a private
+// home, configuration and runtime folder, as a desktop's session has. The services that it starts
+// on demand (the desktop portal, dconf) get its environment, and end with it.
+class SessionBus {
+public:
+    explicit SessionBus(const VirtualDisplay& display) : display_(display) {}
+    ~SessionBus();
+    SessionBus(const SessionBus&) = delete;
+    SessionBus& operator=(const SessionBus&) = delete;
+
+    // Empty once the bus accepts clients, else what went wrong. `desktop` becomes the session's
+    // XDG_CURRENT_DESKTOP; `services` false gives a bus that starts no service, as where no
+    // desktop portal is installed.
+    QString Start(const QString& desktop, bool services = true);
+    // What a program of the session has in its environment: the bus and the private folders.
+    const QProcessEnvironment& Settings() const { return settings_; }
+    // Runs a tool of the session, such as gsettings or dbus-send, to its end.
+    ToolResult Run(const QString& program, const QStringList& arguments) const;
+
+private:
+    const VirtualDisplay& display_;
+    QTemporaryDir home_;
+    QProcess daemon_;
+    QProcessEnvironment settings_;
+};
+
 // Whether the program runs under a window manager.
 enum class Manager { None, Openbox };
 
@@ -122,8 +151,9 @@ enum class Manager { None, Openbox };
 class Program {
 public:
     // `settings` adds to the environment it runs in, as a desktop's session sets it.
+    // `binary` is the program's own unless given, such as the QSplitter program to compare with.
     explicit Program(const VirtualDisplay& display, const QStringList& arguments = {}, Manager manager = Manager::None,
-                     const QProcessEnvironment& settings = {});
+                     const QProcessEnvironment& settings = {}, const QString& binary = {});
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -139,6 +169,7 @@ public:
     // it first showed.
     const QString& Window() const { return window_; }
     const QImage& FirstShow() const { return firstShow_; }
+    qint64 ProcessId() const { return process_.processId(); }
     // Waits for the process to end; empty when it ended by itself with status 0, else what
     // went wrong.
     QString WaitForCleanExit();

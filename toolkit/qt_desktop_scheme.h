@@ -1,0 +1,39 @@
+// The desktop's dark style where only the desktop portal tells it, as GNOME's Dark style: read
+// from the portal's settings and followed while the program runs, where the desktop hands Qt no
+// colours of its own.
+#pragma once
+
+#include <QObject>
+#include <QPalette>
+
+// Complete, so that the slot's argument has a metatype through which D-Bus finds it.
+#include <QDBusVariant>
+
+namespace forms {
+
+class PortalColourScheme final : public QObject {
+    Q_OBJECT
+
+public:
+    // Asks the portal without waiting for it, once QApplication exists; with no session bus, or
+    // where the desktop sets the colours itself, does nothing.
+    PortalColourScheme();
+
+public slots:
+    // The portal's change signal; D-Bus delivers only to public slots.
+    void SettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
+
+private:
+    void Follow(bool dark);
+
+    bool darkSet_ = false;
+};
+
+// The colours of the dark style where the platform has none of its own.
+QPalette DarkPalette();
+
+// Whether the desktop hands Qt its own colours through a platform theme, so that its scheme
+// holds whatever the portal says.
+bool DesktopSetsColours();
+
+} // namespace forms
