@@ -26,8 +26,8 @@ fi
 if [ "${1:-run}" = test ]; then
     packages+=("${virtual_display[@]}" x11-xserver-utils xdotool openbox wmctrl clang-format time procps
                desktop-file-utils dpkg-dev file weston qt6-wayland sway wayvnc grim dbus at-spi2-core
-               python3-pyatspi appstream appstream-compose lintian qt6ct xsettingsd qt6-gtk-platformtheme
-               xdg-desktop-portal xdg-desktop-portal-gtk dconf-gsettings-backend libglib2.0-bin)
+               python3-pyatspi orca speech-dispatcher appstream appstream-compose lintian qt6ct xsettingsd
+               qt6-gtk-platformtheme xdg-desktop-portal xdg-desktop-portal-gtk dconf-gsettings-backend libglib2.0-bin)
     # Plasma's platform theme and Breeze for Qt 6 come with Debian 13; Debian 12 has them for Qt 5 only.
     [ "$(. /etc/os-release && echo "${VERSION_ID%%.*}")" -lt 13 ] || packages+=(plasma-integration kde-style-breeze)
 fi

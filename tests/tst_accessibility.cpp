@@ -5,12 +5,14 @@
 #include "tests/live_window.h"
 #include "tests/opening_layout.h"
 #include "toolkit/qt_form.h"
+#include "toolkit/qt_list_box.h"
 #include "toolkit/qt_picture_box.h"
 #include "ui/form1.h"
 #include "ui/form1_definition.h"
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>
+#include <QListView>
 #include <QTest>
 #include <QWidget>
 
@@ -88,6 +90,7 @@ private slots:
     void rolesWheneverAccessibilityTurnsOn_data();
     void rolesWheneverAccessibilityTurnsOn();
     void barTellsHowToMoveIt();
+    void qtListViewsAnswerTheirNameAsHelpText();
     void barValueIsTheLeftListsWidth();
     void settingTheValueDropsTheBarThere_data();
     void settingTheValueDropsTheBarThere();
@@ -104,7 +107,7 @@ void AccessibilityTest::namesAndRolesInTheWindowTree_data()
     QTest::addColumn<QAccessible::Role>("role");
     QTest::newRow("left list") << QString::fromUtf8(ui::lstpers) << "Left list" << QAccessible::List;
     QTest::newRow("right list") << QString::fromUtf8(ui::lstTel) << "Right list" << QAccessible::List;
-    QTest::newRow("bar") << QString::fromUtf8(ui::Splitter) << "Splitter" << QAccessible::Separator;
+    QTest::newRow("bar") << QString::fromUtf8(ui::Splitter) << "Splitter" << QAccessible::Splitter;
     QTest::newRow("strip") << QString::fromUtf8(ui::Sbar) << "Status strip" << QAccessible::StatusBar;
 }
 
@@ -122,6 +125,10 @@ void AccessibilityTest::namesAndRolesInTheWindowTree()
     QCOMPARE(own->role(), role);
     QVERIFY(own->isValid());
     QVERIFY(!own->state().invisible);
+    // A screen reader that speaks help text after the name would say the name twice.
+    QCOMPARE(own->text(QAccessible::Help), QString());
+    // The lists hold nothing, and the bar and the strip have no parts.
+    QCOMPARE(own->childCount(), 0);
     // Reached from the window, as a screen reader finds it.
     QCOMPARE(FindByName(QAccessible::queryAccessibleInterface(window.form.Window()), name), own);
 }
@@ -143,16 +150,20 @@ void AccessibilityTest::rolesWheneverAccessibilityTurnsOn()
     if (qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"))
         WAIT_VERIFY(QAccessible::isActive());
     QAccessible::removeFactory(&forms::PictureBoxAccessibleFactory);
+    QAccessible::removeFactory(&forms::ListBoxAccessibleFactory);
     LiveWindow window;
     if (firstAsked == FirstAsked::OnceShown)
         window.Open();
 
     QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(window.Bar());
-    QCOMPARE(bar->role(), QAccessible::Separator);
+    QCOMPARE(bar->role(), QAccessible::Splitter);
     QVERIFY(bar->valueInterface() != nullptr);
     QCOMPARE(bar->valueInterface()->currentValue().toInt(), opening::LeftWidth());
     QVERIFY(bar->state().focusable);
     QCOMPARE(QAccessible::queryAccessibleInterface(window.Strip())->role(), QAccessible::StatusBar);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(window.form.Widget(ui::lstpers));
+    QCOMPARE(list->role(), QAccessible::List);
+    QCOMPARE(list->text(QAccessible::Help), QString());
 }
 
 void AccessibilityTest::barTellsHowToMoveIt()
@@ -163,6 +174,18 @@ void AccessibilityTest::barTellsHowToMoveIt()
     for (const char* word : {"Vertical", "Left", "Right", "Shift", "Home", "End"})
         QVERIFY2(description.contains(QLatin1String(word)), word);
     QVERIFY(!QAccessible::queryAccessibleInterface(window.Strip())->state().focusable);
+}
+
+// Why the lists have an interface of their own: Qt's for a list view answers its name for
+// every text but the description, help text too, which Qt 6.8's bridge hands to screen readers.
+// Once this fails, Qt answers help text as set, and Qt's own interface will do.
+void AccessibilityTest::qtListViewsAnswerTheirNameAsHelpText()
+{
+    QListView list;
+    list.setAccessibleName(QStringLiteral("Left list"));
+    QAccessibleInterface* own = QAccessible::queryAccessibleInterface(&list);
+    QCOMPARE(own->role(), QAccessible::List);
+    QCOMPARE(own->text(QAccessible::Help), QStringLiteral("Left list"));
 }
 
 void AccessibilityTest::barValueIsTheLeftListsWidth()

@@ -74,8 +74,10 @@ inline std::vector<std::uint32_t> ArgbPixels(const IconImage& image)
     return pixels;
 }
 
-// What assistive technology is told a control is, beyond its name.
-enum class AccessibleRole { Default, Separator, StatusBar };
+// What assistive technology is told a control is, beyond its name. A splitter's bar is a split
+// pane, the role whose value screen readers take for the divider's place and speak with its name
+// (Orca speaks a separator's name or its value, never both, and for a new value only the role).
+enum class AccessibleRole { Default, SplitPane, StatusBar };
 
 // A bar that shares the client area's width between the controls beside it. Its mouse events
 // reach the form's handlers, and it moves from the keyboard too: it is a tab stop that the mouse

@@ -3,6 +3,7 @@
 #include "toolkit/qt_form.h"
 
 #include "toolkit/qt_frame_style.h"
+#include "toolkit/qt_list_box.h"
 #include "toolkit/qt_picture_box.h"
 #include "toolkit/qt_pictures.h"
 
@@ -122,7 +123,7 @@ struct QtForm::Impl {
     {
         QWidget* widget = nullptr;
         if (control.kind == ControlKind::ListBox)
-            widget = new QListView(window->clientArea);
+            widget = new ListBox(window->clientArea);
         else
             widget = new PictureBox(window->clientArea, control);
         widget->setStyle(&frameStyle);
@@ -173,6 +174,7 @@ QtForm::QtForm(const FormDefinition& definition) : impl_(std::make_unique<Impl>(
     // anything about it changes, such as its accessible name, whether or not assistive
     // technology is listening yet.
     QAccessible::installFactory(&PictureBoxAccessibleFactory);
+    QAccessible::installFactory(&ListBoxAccessibleFactory);
 
     Impl& d = *impl_;
     d.window = std::make_unique<FormWindow>(d);

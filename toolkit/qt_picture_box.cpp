@@ -273,7 +273,7 @@ QAccessibleInterface* PictureBoxAccessibleFactory(const QString&, QObject* objec
         return nullptr;
     switch (box->Role()) {
     case AccessibleRole::Default: break;
-    case AccessibleRole::Separator: return new PictureBoxAccessible(box, QAccessible::Separator);
+    case AccessibleRole::SplitPane: return new PictureBoxAccessible(box, QAccessible::Splitter);
     case AccessibleRole::StatusBar: return new PictureBoxAccessible(box, QAccessible::StatusBar);
     }
     return nullptr;

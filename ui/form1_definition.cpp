@@ -96,7 +96,7 @@ constexpr std::array<forms::ControlDefinition, 4> Controls = {{
      .tabIndex = 2,
      .border = BorderStyle::None,
      .accessibleName = "Splitter",
-     .accessibleRole = AccessibleRole::Separator,
+     .accessibleRole = AccessibleRole::SplitPane,
      .splitter =
          SplitterDefinition{.sizes = lstpers, .margin = static_cast<int>(DropMargin), .cursor = &SplitCursorPicture}},
     {.name = lstTel,

@@ -68,3 +68,14 @@ foreach(case always-on bus-enabled bus-after-window)
     COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/tst_e2e_accessibility.py $<TARGET_FILE:splitpanes> ${case})
   set_tests_properties(tst_e2e_accessibility_${case} PROPERTIES LABELS e2e TIMEOUT 300)
 endforeach()
+
+# What Orca, the screen reader, speaks of the real program: the text that reaches
+# speech-dispatcher, through an output module that writes it to a file, in a private HOME with
+# Orca's own settings, Orca started before the program and after it. Shares the session above
+# (a11y_session.py); needs orca and speech-dispatcher besides (scripts/deps.sh test).
+foreach(case orca-first orca-after-program)
+  add_test(NAME tst_e2e_orca_${case}
+    COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/tst_e2e_orca.py $<TARGET_FILE:splitpanes> ${case})
+  # Orca refuses to start while another Orca of the same user runs.
+  set_tests_properties(tst_e2e_orca_${case} PROPERTIES LABELS e2e TIMEOUT 300 RESOURCE_LOCK orca)
+endforeach()
