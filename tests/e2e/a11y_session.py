@@ -5,11 +5,13 @@
 import contextlib
 import ctypes
 import os
+import re
 import select
 import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 PATIENCE = 60.0  # seconds; a loaded machine or a sanitizer build starts slowly
@@ -81,6 +83,7 @@ class Session:
 
     def __init__(self):
         self.processes = []
+        self.program_warnings = None
         self.folder = tempfile.TemporaryDirectory(prefix="splitpanes-a11y-")
         self.environment = {k: v for k, v in os.environ.items()
                             if not k.startswith("QT_") and k not in (
@@ -104,6 +107,12 @@ class Session:
                     process.wait()
         end_left_behind()
         self.folder.cleanup()
+        if exc[0] is None and self.program_warnings is not None:
+            unexpected = self.program_warnings.unexpected()
+            for warning in unexpected:
+                print("FAIL: the program printed a Qt warning:", warning)
+            if unexpected:
+                raise Failure(f"the program printed {len(unexpected)} Qt warning(s)")
         return False
 
     def start(self, arguments, environment=None, death_signal=signal.SIGKILL, **options):
@@ -191,10 +200,11 @@ class Session:
                    "openbox did not take over the screen")
 
     def start_program(self, program, always_on):
-        environment = dict(self.environment, QT_QPA_PLATFORM="xcb")
+        environment = dict(self.environment, QT_QPA_PLATFORM="xcb", **QT_MESSAGES_MARKED)
         if always_on:
             environment["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
-        self.program = self.start([program], environment)
+        self.program = self.start([program], environment, stderr=subprocess.PIPE)
+        self.program_warnings = QtWarnings(self.program.stderr)
 
     def tool(self, *arguments):
         return subprocess.run(arguments, env=self.environment, capture_output=True, text=True,
@@ -208,6 +218,41 @@ class Session:
             return found[0] if found else None
         window = eventually(shown, "the window Form1")
         eventually(lambda: self.tool("xdotool", "getwindowfocus") == window, "the window to take the focus")
+
+
+# Qt marks its messages in what the program writes to its standard error, also where it would
+# send them to the system's journal.
+QT_MESSAGES_MARKED = {"QT_MESSAGE_PATTERN": "qt-message %{type}: %{message}", "QT_FORCE_STDERR_LOGGING": "1"}
+
+
+class QtWarnings:
+    """The program's Qt warnings, critical and fatal messages, read from its standard error as
+    it writes them, which passes the rest on to the test's log. Those that Qt's own libraries
+    print where the program cannot cause them are allowed, each named with its reason in
+    tests/allowed-qt-warnings.txt, as for the tests in C++."""
+
+    MARK = re.compile(r"^qt-message (?:warning|critical|fatal): (.*)$")
+
+    def __init__(self, stream):
+        with open(os.path.join(os.path.dirname(__file__), "..", "allowed-qt-warnings.txt")) as allowed:
+            self.allowed = [re.compile(line.rstrip("\n")) for line in allowed
+                            if line.strip() and not line.startswith("#")]
+        self.warnings = []
+        self.reader = threading.Thread(target=self.read, args=(stream,), daemon=True)
+        self.reader.start()
+
+    def read(self, stream):
+        for line in iter(stream.readline, b""):
+            text = line.decode(errors="replace").rstrip("\n")
+            marked = self.MARK.match(text)
+            if marked:
+                self.warnings.append(marked.group(1))
+            print(text, file=sys.stderr, flush=True)
+
+    def unexpected(self):
+        """Once the program has ended: the warnings that are not allowed."""
+        self.reader.join(timeout=PATIENCE)
+        return [warning for warning in self.warnings if not any(pattern.match(warning) for pattern in self.allowed)]
 
 
 def read_until(descriptor, enough, failure):
