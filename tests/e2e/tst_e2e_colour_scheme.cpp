@@ -247,6 +247,12 @@ QString PlasmaScheme(const QString& name)
     return QStringLiteral("/usr/share/color-schemes/%1.colors").arg(name);
 }
 
+// What GNOME's style needs on the session's bus: the desktop portal, its GTK back end, which serves
+// the portal's settings from GSettings, and dconf, through which gsettings writes them.
+const QStringList GnomePortalServices{QStringLiteral("org.freedesktop.portal.Desktop"),
+                                      QStringLiteral("org.freedesktop.impl.portal.desktop.gtk"),
+                                      QStringLiteral("ca.desrt.dconf")};
+
 bool PlasmaIntegrationInstalled()
 {
     return QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
@@ -255,7 +261,8 @@ bool PlasmaIntegrationInstalled()
 
 // A desktop session's look on the display while the object lives: the settings a program of the
 // session has in its environment, and the session's bus and daemons. Plasma and GNOME get a
-// session bus of their own, through which their colour schemes are switched.
+// session bus of their own, through which their colour schemes are switched; Plasma's starts no
+// service, as none is needed to apply a scheme.
 class Look {
 public:
     explicit Look(const VirtualDisplay& display) : bus_(display), settingsDaemon_(display) {}
@@ -287,7 +294,7 @@ public:
             return Switch(scheme);
         }
         case Desktop::Gnome:
-            if (const QString wrong = bus_.Start(QStringLiteral("GNOME")); !wrong.isEmpty())
+            if (const QString wrong = bus_.Start(QStringLiteral("GNOME"), GnomePortalServices); !wrong.isEmpty())
                 return wrong;
             settings_ = bus_.Settings();
             return Switch(scheme);
@@ -687,7 +694,7 @@ void EndToEndColourSchemeTest::noPortalChangesNothing()
         plain = program.FirstShow();
     }
     SessionBus bus(display_);
-    VERIFY_NOTHING_WRONG(bus.Start(QStringLiteral("GNOME"), false));
+    VERIFY_NOTHING_WRONG(bus.Start(QStringLiteral("GNOME")));
     Program program(display_, {}, Manager::Openbox, bus.Settings());
     VERIFY_NOTHING_WRONG(program.WaitForWindow(std::nullopt));
     QTest::qWait(500);

@@ -1,15 +1,24 @@
 // The virtual display, window manager and program that the end-to-end tests drive.
 #include "tests/e2e/x_session.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
+#include <set>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <vector>
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 
@@ -228,42 +237,93 @@ QString SessionProgram::WaitFor(const QByteArray& ready)
     return {};
 }
 
+namespace {
+
+// The kernel's calls themselves: glibc 2.36's <sys/pidfd.h> declares its wrappers without C
+// linkage for C++.
+int OpenProcess(pid_t pid)
+{
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+}
+void SendSignal(int process, int signal)
+{
+    ::syscall(SYS_pidfd_send_signal, process, signal, nullptr, 0);
+}
+
+// Ends processes that are not the test's children, each held by a pidfd, so that a process id
+// used again meanwhile reaches no other process: asks them to end, and kills those that have
+// not ended within the patience.
+void EndProcesses(const std::vector<int>& processes)
+{
+    for (const int signal : {SIGTERM, SIGKILL}) {
+        for (const int process : processes)
+            SendSignal(process, signal);
+        const QDeadlineTimer deadline(Patience);
+        // A pidfd becomes readable when its process has ended.
+        const bool ended = std::ranges::all_of(processes, [&](int process) {
+            pollfd end{process, POLLIN, 0};
+            return ::poll(&end, 1, static_cast<int>(deadline.remainingTime())) > 0;
+        });
+        if (ended)
+            break;
+    }
+    for (const int process : processes)
+        ::close(process);
+}
+
+} // namespace
+
 SessionBus::~SessionBus()
 {
+    // Before the bus goes: a service that it started would outlive it for a while, with its files
+    // in the session's folder as the folder is removed.
+    EndEveryClient();
     Stop(daemon_);
 }
 
-QString SessionBus::Start(const QString& desktop, bool services)
+QString SessionBus::Start(const QString& desktop, const QStringList& services)
 {
     if (!home_.isValid())
         return QStringLiteral("no temporary folder for the session");
     const QString runtime = home_.filePath(QStringLiteral("runtime"));
+    const QString serviceFolder = home_.filePath(QStringLiteral("services"));
     QDir().mkpath(runtime);
+    QDir().mkpath(serviceFolder);
     QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     settings_.insert(QStringLiteral("HOME"), home_.path());
     settings_.insert(QStringLiteral("XDG_CONFIG_HOME"), home_.filePath(QStringLiteral("config")));
     settings_.insert(QStringLiteral("XDG_CACHE_HOME"), home_.filePath(QStringLiteral("cache")));
     settings_.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     settings_.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), desktop);
-    QStringList arguments{QStringLiteral("--nofork"), QStringLiteral("--print-address=1")};
-    if (services) {
-        arguments << QStringLiteral("--session");
-    } else {
-        // The session bus's own rules, with no folder of services to start.
-        QFile config(home_.filePath(QStringLiteral("bus.conf")));
-        if (!config.open(QIODevice::WriteOnly))
-            return QStringLiteral("cannot write the bus's configuration");
-        config.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
-                     "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                     "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
-                     "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                     "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
-        arguments << QStringLiteral("--config-file=") + config.fileName();
+    // The services the bus may start are those named, each by its installed file: not the others
+    // installed, which the desktop portal and the programs would start too (the portal's document
+    // store, which mounts a file system in the runtime folder, or the accessibility bus).
+    for (const QString& service : services) {
+        const QString file = QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                                                    QStringLiteral("dbus-1/services/%1.service").arg(service));
+        if (file.isEmpty() || !QFile::link(file, QDir(serviceFolder).filePath(QFileInfo(file).fileName())))
+            return QStringLiteral("the D-Bus service %1 is not installed").arg(service);
     }
+    // The session bus's own rules, listening in the runtime folder as a desktop session's bus does.
+    QFile config(home_.filePath(QStringLiteral("bus.conf")));
+    if (!config.open(QIODevice::WriteOnly))
+        return QStringLiteral("cannot write the bus's configuration");
+    config.write(QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+                                "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                                "<busconfig><type>session</type><listen>unix:path=%1/bus</listen>"
+                                "<servicedir>%2</servicedir>"
+                                "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                                "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n")
+                     .arg(runtime, serviceFolder)
+                     .toUtf8());
+    config.close();
     QProcessEnvironment environment = display_.Environment();
     environment.insert(settings_);
     daemon_.setStandardErrorFile(QProcess::nullDevice());
-    Launch(daemon_, QStringLiteral("dbus-daemon"), arguments, environment);
+    Launch(daemon_, QStringLiteral("dbus-daemon"),
+           {QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
+            QStringLiteral("--config-file=") + config.fileName()},
+           environment);
     if (!daemon_.waitForStarted(Patience))
         return QStringLiteral("dbus-daemon did not start: ") + daemon_.errorString();
     if (!Eventually([&] { return daemon_.canReadLine() || daemon_.state() == QProcess::NotRunning; }))
@@ -272,6 +332,11 @@ QString SessionBus::Start(const QString& desktop, bool services)
     if (address.isEmpty())
         return QStringLiteral("dbus-daemon ended at once");
     settings_.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+
+    connection_ = QStringLiteral("session of ") + home_.path();
+    const QDBusConnection bus = QDBusConnection::connectToBus(address, connection_);
+    if (!bus.isConnected())
+        return QStringLiteral("cannot connect to the session's bus: ") + bus.lastError().message();
     return {};
 }
 
@@ -280,6 +345,36 @@ ToolResult SessionBus::Run(const QString& program, const QStringList& arguments)
     QProcessEnvironment environment = display_.Environment();
     environment.insert(settings_);
     return RunTool(program, arguments, environment);
+}
+
+void SessionBus::EndEveryClient()
+{
+    if (connection_.isEmpty())
+        return;
+    std::vector<int> clients;
+    {
+        const QDBusConnection bus(connection_);
+        if (bus.isConnected()) {
+            const QDBusConnectionInterface* driver = bus.interface();
+            std::set<uint> seen{static_cast<uint>(QCoreApplication::applicationPid())};
+            // Each connection has a unique name, ":1.4"; its process is the one that made it.
+            for (const QString& name : driver->registeredServiceNames().value()) {
+                if (!name.startsWith(QLatin1Char(':')))
+                    continue;
+                const uint pid = driver->servicePid(name).value();
+                if (pid == 0 || !seen.insert(pid).second)
+                    continue;
+                const int process = OpenProcess(static_cast<pid_t>(pid));
+                // Still on the bus once held: the process held is the one on the bus.
+                if (process >= 0 && driver->servicePid(name).value() == pid)
+                    clients.push_back(process);
+                else if (process >= 0)
+                    ::close(process);
+            }
+        }
+    }
+    QDBusConnection::disconnectFromBus(connection_);
+    EndProcesses(clients);
 }
 
 Program::Program(const VirtualDisplay& display, const QStringList& arguments, Manager manager,

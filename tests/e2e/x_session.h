@@ -118,8 +118,9 @@ private:
 };
 
 // A D-Bus session bus of the test's own (dbus-daemon) while the object lives, with a private
-// home, configuration and runtime folder, as a desktop's session has. The services that it starts
-// on demand (the desktop portal, dconf) get its environment, and end with it.
+// home, configuration and runtime folder, as a desktop's session has. It starts on demand only the
+// services named to it. Every process still on the bus is ended with it, the services it started
+// among them, before its folder is removed.
 class SessionBus {
 public:
     explicit SessionBus(const VirtualDisplay& display) : display_(display) {}
@@ -128,18 +129,25 @@ public:
     SessionBus& operator=(const SessionBus&) = delete;
 
     // Empty once the bus accepts clients, else what went wrong. `desktop` becomes the session's
-    // XDG_CURRENT_DESKTOP; `services` false gives a bus that starts no service, as where no
-    // desktop portal is installed.
-    QString Start(const QString& desktop, bool services = true);
+    // XDG_CURRENT_DESKTOP; `services` are the bus names of the installed services that it starts
+    // on demand, such as the desktop portal: with none, it is a session on which no desktop
+    // portal is installed.
+    QString Start(const QString& desktop, const QStringList& services = {});
     // What a program of the session has in its environment: the bus and the private folders.
     const QProcessEnvironment& Settings() const { return settings_; }
     // Runs a tool of the session, such as gsettings or dbus-send, to its end.
     ToolResult Run(const QString& program, const QStringList& arguments) const;
 
 private:
+    // Ends every process on the bus but the test itself: the services that the bus started, and
+    // any program of the session still running.
+    void EndEveryClient();
+
     const VirtualDisplay& display_;
     QTemporaryDir home_;
     QProcess daemon_;
+    // The name of the test's own connection to the bus, through which it asks the bus.
+    QString connection_;
     QProcessEnvironment settings_;
 };
 
