@@ -3,6 +3,8 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -125,6 +127,43 @@ VirtualDisplay::Cursor VirtualDisplay::ShownCursor() const
     return {picture.convertToFormat(QImage::Format_ARGB32), QPoint(reply->xhot, reply->yhot)};
 }
 
+QString VirtualDisplay::Uncover(const QRect& area) const
+{
+    // A colour that no look paints: the area shows the cover until the windows beneath repaint it,
+    // as the program's window has no background of its own for the server to fill in first.
+    constexpr QRgb Cover = 0xFFFF00FF;
+    xcb_connection_t* connection = connection_.get();
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const xcb_window_t cover = xcb_generate_id(connection);
+    // Unmanaged, so that the window manager neither frames it nor moves the focus to it.
+    const uint32_t values[] = {Cover & 0xFFFFFFu, 1};
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, cover, screen->root, static_cast<int16_t>(area.x()),
+                      static_cast<int16_t>(area.y()), static_cast<uint16_t>(area.width()),
+                      static_cast<uint16_t>(area.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_map_window(connection, cover);
+    xcb_flush(connection);
+    // How many pixels of the area show the cover; -1 when the screen cannot be read.
+    const auto coverShown = [&] {
+        const QImage picture = Grab(area);
+        if (picture.isNull())
+            return qsizetype(-1);
+        qsizetype count = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                count += picture.pixel(x, y) == Cover;
+        return count;
+    };
+    const bool shown = Eventually([&] { return coverShown() == qsizetype(area.width()) * area.height(); });
+    xcb_destroy_window(connection, cover);
+    xcb_flush(connection);
+    if (!shown)
+        return QStringLiteral("the cover never showed over the area");
+    if (!Eventually([&] { return coverShown() == 0; }))
+        return QStringLiteral("the area was never painted again after the cover went");
+    return {};
+}
+
 bool VirtualDisplay::MovePointer(int x, int y) const
 {
     // Not xdotool's --sync: it waits for a motion that never comes when the pointer is
@@ -239,6 +278,8 @@ QString SessionProgram::WaitFor(const QByteArray& ready)
 
 namespace {
 
+constexpr char PortalSettings[] = "org.freedesktop.portal.Settings";
+
 // The kernel's calls themselves: glibc 2.36's <sys/pidfd.h> declares its wrappers without C
 // linkage for C++.
 int OpenProcess(pid_t pid)
@@ -271,6 +312,12 @@ void EndProcesses(const std::vector<int>& processes)
         ::close(process);
 }
 
+QDBusMessage Ping(const QString& peer)
+{
+    return QDBusMessage::createMethodCall(peer, QStringLiteral("/"), QStringLiteral("org.freedesktop.DBus.Peer"),
+                                          QStringLiteral("Ping"));
+}
+
 } // namespace
 
 SessionBus::~SessionBus()
@@ -278,6 +325,7 @@ SessionBus::~SessionBus()
     // Before the bus goes: a service that it started would outlive it for a while, with its files
     // in the session's folder as the folder is removed.
     EndEveryClient();
+    Stop(monitor_);
     Stop(daemon_);
 }
 
@@ -337,6 +385,22 @@ QString SessionBus::Start(const QString& desktop, const QStringList& services)
     const QDBusConnection bus = QDBusConnection::connectToBus(address, connection_);
     if (!bus.isConnected())
         return QStringLiteral("cannot connect to the session's bus: ") + bus.lastError().message();
+    // Every call to the portal's settings and every answer on the bus, as the bus passes them on.
+    monitor_.setStandardErrorFile(QProcess::nullDevice());
+    Launch(monitor_, QStringLiteral("dbus-monitor"),
+           {QStringLiteral("--address"), address,
+            QStringLiteral("type='method_call',interface='%1'").arg(QLatin1String(PortalSettings)),
+            QStringLiteral("type='method_return'"), QStringLiteral("type='error'")},
+           environment);
+    if (!monitor_.waitForStarted(Patience))
+        return QStringLiteral("dbus-monitor did not start: ") + monitor_.errorString();
+    // Watching once it shows the answer to a ping of the bus itself, pinged again while it does not.
+    const QString driver = QStringLiteral("org.freedesktop.DBus");
+    if (!Eventually([&] {
+            return bus.call(Ping(driver), QDBus::Block, Patience).type() == QDBusMessage::ReplyMessage &&
+                   AnswerWatched(driver, 0, 0) >= 0;
+        }))
+        return QStringLiteral("dbus-monitor never showed what passed on the bus");
     return {};
 }
 
@@ -345,6 +409,71 @@ ToolResult SessionBus::Run(const QString& program, const QStringList& arguments)
     QProcessEnvironment environment = display_.Environment();
     environment.insert(settings_);
     return RunTool(program, arguments, environment);
+}
+
+const QByteArray& SessionBus::Watched()
+{
+    watched_ += monitor_.readAllStandardOutput();
+    return watched_;
+}
+
+qsizetype SessionBus::AnswerWatched(const QString& peer, qsizetype from, int milliseconds)
+{
+    // dbus-monitor prints each message's header on a line of its own, such as
+    // "method return time=1.5 sender=:1.7 -> destination=:1.2 serial=9 reply_serial=3".
+    const QRegularExpression answer(QStringLiteral("^method return time=\\S+ sender=%1 -> destination=%2 ")
+                                        .arg(QRegularExpression::escape(peer),
+                                             QRegularExpression::escape(QDBusConnection(connection_).baseService())),
+                                    QRegularExpression::MultilineOption);
+    qsizetype at = -1;
+    Eventually([&] { return (at = QString::fromLatin1(Watched()).indexOf(answer, from)) >= 0; }, milliseconds);
+    return at;
+}
+
+QString SessionBus::WaitForPortalAnswers(qint64 pid)
+{
+    const QDBusConnection bus(connection_);
+    const QDBusConnectionInterface* driver = bus.interface();
+    // Each of the process's connections pinged. The process answers after sending every call that
+    // it handed to the connection before (Qt's D-Bus thread sends what it was handed before it
+    // reads what comes in), and the bus passes messages on in the order they come: what is watched
+    // before the answer holds every call that it made before its window showed.
+    const qsizetype from = Watched().size();
+    std::vector<std::pair<QString, QDBusPendingCall>> pings;
+    for (const QString& name : driver->registeredServiceNames().value())
+        if (name.startsWith(QLatin1Char(':')) && driver->servicePid(name).value() == pid)
+            pings.emplace_back(name, bus.asyncCall(Ping(name), Patience));
+    if (pings.empty())
+        return {};
+    // Qt's connection answers, through which the program and Qt ask the portal. Not every
+    // connection of a process does: that of GTK's accessibility bridge, which Qt's GTK theme loads,
+    // dispatches nothing where there is no accessibility bus.
+    const auto answered = [](const auto& ping) { return ping.second.isFinished() && !ping.second.isError(); };
+    if (!Eventually([&] { return std::ranges::any_of(pings, answered); }))
+        return QStringLiteral("no connection of the process %1 answered a ping on the bus").arg(pid);
+    QStringList unanswered;
+    for (const auto& ping : pings) {
+        if (!answered(ping))
+            continue;
+        const qsizetype at = AnswerWatched(ping.first, from, Patience);
+        if (at < 0)
+            return QStringLiteral("dbus-monitor never showed the answer to a ping");
+        const QRegularExpression call(
+            QStringLiteral("^method call time=\\S+ sender=%1 -> \\S+ serial=(\\d+) "
+                           "path=[^;]*; interface=%2;")
+                .arg(QRegularExpression::escape(ping.first), QRegularExpression::escape(QLatin1String(PortalSettings))),
+            QRegularExpression::MultilineOption);
+        for (const QRegularExpressionMatch& made : call.globalMatch(QString::fromLatin1(Watched().left(at))))
+            unanswered << QStringLiteral("^(?:method return|error) time=\\S+ sender=\\S+ -> destination=%1 .*"
+                                         "reply_serial=%2$")
+                              .arg(QRegularExpression::escape(ping.first), made.captured(1));
+    }
+    const auto hasAnswer = [&](const QString& answer) {
+        return QString::fromLatin1(Watched()).contains(QRegularExpression(answer, QRegularExpression::MultilineOption));
+    };
+    if (!Eventually([&] { return std::ranges::all_of(unanswered, hasAnswer); }))
+        return QStringLiteral("the desktop portal's settings never answered the process %1").arg(pid);
+    return {};
 }
 
 void SessionBus::EndEveryClient()
