@@ -16,28 +16,13 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -
 cmake --build "$build" -j2 --target splitpanes baseline_qsplitter startup_probe >/dev/null
 
 source scripts/xvfb.sh
-session=
+source bench/gnome_session.sh
 finish() {
-    [ -z "${BUS_PID:-}" ] || stop_process "$BUS_PID"
-    [ -z "$session" ] || rm -rf "$session"
+    stop_gnome_session
     stop_xvfb
 }
 trap finish EXIT
 start_xvfb
 unset DBUS_SESSION_BUS_ADDRESS
-if [ -n "${PORTAL:-}" ]; then
-    session=$(mktemp -d)
-    mkdir -m 700 "$session/runtime"
-    export HOME=$session XDG_CONFIG_HOME=$session/config XDG_RUNTIME_DIR=$session/runtime XDG_CURRENT_DESKTOP=GNOME
-    dbus-daemon --session --nofork --print-address=1 >"$session/address" 2>/dev/null &
-    BUS_PID=$!
-    until [ -s "$session/address" ]; do sleep 0.05; done
-    DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$session/address")
-    export DBUS_SESSION_BUS_ADDRESS
-    case "$PORTAL" in dark) scheme=prefer-dark ;; *) scheme=default ;; esac
-    gsettings set org.gnome.desktop.interface color-scheme "$scheme"
-    # The portal runs before the first program, as in a desktop session.
-    dbus-send --session --print-reply --dest=org.freedesktop.portal.Desktop /org/freedesktop/portal/desktop \
-        org.freedesktop.portal.Settings.Read string:org.freedesktop.appearance string:color-scheme >/dev/null
-fi
+[ -z "${PORTAL:-}" ] || start_gnome_session "$PORTAL"
 "$build"/bench/startup_probe --runs "${RUNS:-20}" "$build"/splitpanes "${BASELINE:-$build/bench/baseline_qsplitter}"

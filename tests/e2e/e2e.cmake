@@ -18,7 +18,7 @@ add_library(splitpanes_e2e_session STATIC e2e/processes.cpp e2e/processes.h e2e/
   e2e/client_pictures.h e2e/x_session.cpp e2e/x_session.h e2e/wayland_session.cpp e2e/wayland_session.h)
 target_include_directories(splitpanes_e2e_session PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(splitpanes_e2e_session PUBLIC splitpanes_core Qt6::Test Qt6::Widgets
-  PRIVATE ${SPLITPANES_XCB_LIBRARY} ${SPLITPANES_XCB_XFIXES_LIBRARY} splitpanes_warnings)
+  PRIVATE Qt6::DBus ${SPLITPANES_XCB_LIBRARY} ${SPLITPANES_XCB_XFIXES_LIBRARY} splitpanes_warnings)
 target_include_directories(splitpanes_e2e_session SYSTEM PRIVATE ${SPLITPANES_XCB_INCLUDE_DIR})
 target_compile_definitions(splitpanes_e2e_session PRIVATE SPLITPANES_BINARY="$<TARGET_FILE:splitpanes>"
                            SPLITPANES_APP_ID="${SPLITPANES_APP_ID}")

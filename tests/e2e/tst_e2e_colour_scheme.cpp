@@ -105,6 +105,27 @@ QString SchemeWrong(const QImage& client, const Shown& shown)
     return {};
 }
 
+// The client area with the ten rows of the menu bar above it.
+QRect MenuBarAndClient()
+{
+    return ClientRect().adjusted(0, -10, 0, 0);
+}
+
+// In a picture of MenuBarAndClient(): where the menu bar, a list, the bar or the strip is light
+// though the style is dark, or dark though it is light; empty where none is.
+QString StyleWrong(const QImage& picture, bool dark)
+{
+    for (const QPoint at : {QPoint(5, 5), LeftInterior() + QPoint(0, 10), RightInterior() + QPoint(0, 10),
+                            StripInside().center() + QPoint(0, 10), BarArea().center() + QPoint(0, 10)})
+        if ((qGray(picture.pixel(at)) > 100) == dark)
+            return QStringLiteral("%1 at (%2, %3): %4")
+                .arg(dark ? QStringLiteral("light") : QStringLiteral("dark"))
+                .arg(at.x())
+                .arg(at.y())
+                .arg(Hex(picture.pixel(at)));
+    return {};
+}
+
 // Where the bar or the strip cannot be told from the lists: each must show a colour unlike
 // the lists' interiors, or a line unlike them must lie between. Empty if both can.
 QString IndistinctFromLists(const QImage& client)
@@ -247,6 +268,12 @@ QString PlasmaScheme(const QString& name)
     return QStringLiteral("/usr/share/color-schemes/%1.colors").arg(name);
 }
 
+// What GNOME's style needs on the session's bus: the desktop portal, its GTK back end, which serves
+// the portal's settings from GSettings, and dconf, through which gsettings writes them.
+const QStringList GnomePortalServices{QStringLiteral("org.freedesktop.portal.Desktop"),
+                                      QStringLiteral("org.freedesktop.impl.portal.desktop.gtk"),
+                                      QStringLiteral("ca.desrt.dconf")};
+
 bool PlasmaIntegrationInstalled()
 {
     return QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
@@ -255,7 +282,8 @@ bool PlasmaIntegrationInstalled()
 
 // A desktop session's look on the display while the object lives: the settings a program of the
 // session has in its environment, and the session's bus and daemons. Plasma and GNOME get a
-// session bus of their own, through which their colour schemes are switched.
+// session bus of their own, through which their colour schemes are switched; Plasma's starts no
+// service, as none is needed to apply a scheme.
 class Look {
 public:
     explicit Look(const VirtualDisplay& display) : bus_(display), settingsDaemon_(display) {}
@@ -287,7 +315,7 @@ public:
             return Switch(scheme);
         }
         case Desktop::Gnome:
-            if (const QString wrong = bus_.Start(QStringLiteral("GNOME")); !wrong.isEmpty())
+            if (const QString wrong = bus_.Start(QStringLiteral("GNOME"), GnomePortalServices); !wrong.isEmpty())
                 return wrong;
             settings_ = bus_.Settings();
             return Switch(scheme);
@@ -338,6 +366,8 @@ public:
     }
 
     const QProcessEnvironment& Settings() const { return settings_; }
+    // The session's bus, for Plasma and GNOME; null for the others, which have none.
+    SessionBus* Bus() { return desktop_ == Desktop::Plasma || desktop_ == Desktop::Gnome ? &bus_ : nullptr; }
 
 private:
     QString GtkConfig() const { return config_.filePath(QStringLiteral("xsettingsd.conf")); }
@@ -348,6 +378,18 @@ private:
     SessionProgram settingsDaemon_;
     QProcessEnvironment settings_;
 };
+
+// Waits until the program's window shows all that it will of its session's look, in `area` of the
+// screen: the program's calls to the desktop portal's settings on `bus` (if it has one) answered,
+// then the area painted afresh by the program's event loop after the answers, as it repaints a
+// part that another window uncovers. Empty once it is, else what went wrong.
+QString Settle(const VirtualDisplay& display, const Program& program, SessionBus* bus, const QRect& area)
+{
+    if (bus != nullptr)
+        if (const QString wrong = bus->WaitForPortalAnswers(program.ProcessId()); !wrong.isEmpty())
+            return wrong;
+    return display.Uncover(area);
+}
 
 } // namespace
 
@@ -536,8 +578,8 @@ void EndToEndColourSchemeTest::dividerStandsApart()
         Program program(display_, {}, Manager::Openbox, settings,
                         which == 0 ? QString() : QStringLiteral(SPLITPANES_QSPLITTER));
         VERIFY_NOTHING_WRONG(program.WaitForWindow(painted));
-        // Once the look has reached the window (the portal answers after the first frame).
-        QTest::qWait(500);
+        // Once the look has reached the window, which the portal's answer may do after the first frame.
+        VERIFY_NOTHING_WRONG(Settle(display_, program, look.Bus(), ScaledClientRect(scale)));
         pictures[which] = display_.Grab(ScaledClientRect(scale));
         QVERIFY(!pictures[which].isNull());
         contrast[which] = DividerContrast(pictures[which], scale);
@@ -585,9 +627,9 @@ void EndToEndColourSchemeTest::plasmaSchemeAppliedLive()
 }
 
 // GNOME's Dark style, set with gsettings as GNOME's settings set it and published by a real
-// desktop portal: the window started in it is dark (menu bar, lists, bar and strip); switched
-// to while the program runs and back, the window becomes, pixel for pixel, what a program
-// started in that style shows.
+// desktop portal: the window started in it is dark (menu bar, lists, bar and strip), and light
+// in the default style; switched to while the program runs and back, the window becomes, pixel
+// for pixel, what a program started in that style shows.
 void EndToEndColourSchemeTest::gnomeDarkStyleFollowedLive()
 {
     const auto window = [&](const Program& program) { return WindowGeometry(display_, program.Window()); };
@@ -599,8 +641,10 @@ void EndToEndColourSchemeTest::gnomeDarkStyleFollowedLive()
         VERIFY_NOTHING_WRONG(look.Start(Desktop::Gnome, light));
         Program program(display_, {}, Manager::Openbox, look.Settings());
         VERIFY_NOTHING_WRONG(program.WaitForWindow(std::nullopt));
-        QTest::qWait(500);
-        plain = display_.Grab(window(program));
+        const QRect frame = window(program);
+        VERIFY_NOTHING_WRONG(Settle(display_, program, look.Bus(), frame));
+        plain = display_.Grab(frame);
+        VERIFY_NOTHING_WRONG(StyleWrong(display_.Grab(MenuBarAndClient()), false));
     }
     QImage darkStarted;
     {
@@ -610,19 +654,9 @@ void EndToEndColourSchemeTest::gnomeDarkStyleFollowedLive()
         VERIFY_NOTHING_WRONG(program.WaitForWindow(std::nullopt));
         const QRect frame = window(program);
         // Dark everywhere in the window's frame but the window manager's title bar.
-        VERIFY_NOTHING_WRONG(WaitForRightPicture(
-            [&] { return display_.Grab(ClientRect().adjusted(0, -10, 0, 0)); },
-            [](const QImage& picture) {
-                for (const QPoint at : {QPoint(5, 5), LeftInterior() + QPoint(0, 10), RightInterior() + QPoint(0, 10),
-                                        StripInside().center() + QPoint(0, 10), BarArea().center() + QPoint(0, 10)})
-                    if (qGray(picture.pixel(at)) > 100)
-                        return QStringLiteral("light at (%1, %2): %3")
-                            .arg(at.x())
-                            .arg(at.y())
-                            .arg(Hex(picture.pixel(at)));
-                return QString();
-            },
-            QStringLiteral("gnome-dark-started")));
+        VERIFY_NOTHING_WRONG(WaitForRightPicture([&] { return display_.Grab(MenuBarAndClient()); },
+                                                 [](const QImage& picture) { return StyleWrong(picture, true); },
+                                                 QStringLiteral("gnome-dark-started")));
         darkStarted = display_.Grab(frame);
     }
     Look look(display_);
@@ -660,7 +694,8 @@ void EndToEndColourSchemeTest::desktopsOwnSchemeKept()
     {
         Program program(display_, {}, Manager::Openbox, look.Settings());
         VERIFY_NOTHING_WRONG(program.WaitForWindow(std::nullopt));
-        alone = program.FirstShow();
+        VERIFY_NOTHING_WRONG(Settle(display_, program, look.Bus(), ClientRect()));
+        alone = display_.Grab(ClientRect());
     }
     Look portal(display_);
     VERIFY_NOTHING_WRONG(portal.Start(Desktop::Gnome, QStringLiteral("prefer-dark")));
@@ -669,8 +704,8 @@ void EndToEndColourSchemeTest::desktopsOwnSchemeKept()
         settings.insert(QString::fromLatin1(name), portal.Settings().value(QString::fromLatin1(name)));
     Program program(display_, {}, Manager::Openbox, settings);
     VERIFY_NOTHING_WRONG(program.WaitForWindow(std::nullopt));
-    // The portal is asked at start and answers within this: the window must not change.
-    QTest::qWait(1000);
+    // Once every call to the portal, Qt's own among them, is answered and shown: unchanged.
+    VERIFY_NOTHING_WRONG(Settle(display_, program, portal.Bus(), ClientRect()));
     VERIFY_NOTHING_WRONG(PictureDifference(display_.Grab(ClientRect()), alone, QStringLiteral("own-scheme-kept")));
 }
 
@@ -684,13 +719,15 @@ void EndToEndColourSchemeTest::noPortalChangesNothing()
     {
         Program program(display_, {}, Manager::Openbox, gnome);
         VERIFY_NOTHING_WRONG(program.WaitForWindow(std::nullopt));
-        plain = program.FirstShow();
+        VERIFY_NOTHING_WRONG(Settle(display_, program, nullptr, ClientRect()));
+        plain = display_.Grab(ClientRect());
     }
     SessionBus bus(display_);
-    VERIFY_NOTHING_WRONG(bus.Start(QStringLiteral("GNOME"), false));
+    VERIFY_NOTHING_WRONG(bus.Start(QStringLiteral("GNOME")));
     Program program(display_, {}, Manager::Openbox, bus.Settings());
     VERIFY_NOTHING_WRONG(program.WaitForWindow(std::nullopt));
-    QTest::qWait(500);
+    // Once the bus has answered that no portal is there, and the window has been painted since.
+    VERIFY_NOTHING_WRONG(Settle(display_, program, &bus, ClientRect()));
     VERIFY_NOTHING_WRONG(PictureDifference(display_.Grab(ClientRect()), plain, QStringLiteral("no-portal")));
 }
 

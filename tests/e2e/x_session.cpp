@@ -1,15 +1,26 @@
 // The virtual display, window manager and program that the end-to-end tests drive.
 #include "tests/e2e/x_session.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
+#include <set>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <vector>
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 
@@ -114,6 +125,43 @@ VirtualDisplay::Cursor VirtualDisplay::ShownCursor() const
     const QImage picture(reinterpret_cast<const uchar*>(xcb_xfixes_get_cursor_image_cursor_image(reply.get())),
                          reply->width, reply->height, QImage::Format_ARGB32_Premultiplied);
     return {picture.convertToFormat(QImage::Format_ARGB32), QPoint(reply->xhot, reply->yhot)};
+}
+
+QString VirtualDisplay::Uncover(const QRect& area) const
+{
+    // A colour that no look paints: the area shows the cover until the windows beneath repaint it,
+    // as the program's window has no background of its own for the server to fill in first.
+    constexpr QRgb Cover = 0xFFFF00FF;
+    xcb_connection_t* connection = connection_.get();
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const xcb_window_t cover = xcb_generate_id(connection);
+    // Unmanaged, so that the window manager neither frames it nor moves the focus to it.
+    const uint32_t values[] = {Cover & 0xFFFFFFu, 1};
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, cover, screen->root, static_cast<int16_t>(area.x()),
+                      static_cast<int16_t>(area.y()), static_cast<uint16_t>(area.width()),
+                      static_cast<uint16_t>(area.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_map_window(connection, cover);
+    xcb_flush(connection);
+    // How many pixels of the area show the cover; -1 when the screen cannot be read.
+    const auto coverShown = [&] {
+        const QImage picture = Grab(area);
+        if (picture.isNull())
+            return qsizetype(-1);
+        qsizetype count = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                count += picture.pixel(x, y) == Cover;
+        return count;
+    };
+    const bool shown = Eventually([&] { return coverShown() == qsizetype(area.width()) * area.height(); });
+    xcb_destroy_window(connection, cover);
+    xcb_flush(connection);
+    if (!shown)
+        return QStringLiteral("the cover never showed over the area");
+    if (!Eventually([&] { return coverShown() == 0; }))
+        return QStringLiteral("the area was never painted again after the cover went");
+    return {};
 }
 
 bool VirtualDisplay::MovePointer(int x, int y) const
@@ -228,42 +276,102 @@ QString SessionProgram::WaitFor(const QByteArray& ready)
     return {};
 }
 
+namespace {
+
+constexpr char PortalSettings[] = "org.freedesktop.portal.Settings";
+
+// The kernel's calls themselves: glibc 2.36's <sys/pidfd.h> declares its wrappers without C
+// linkage for C++.
+int OpenProcess(pid_t pid)
+{
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+}
+void SendSignal(int process, int signal)
+{
+    ::syscall(SYS_pidfd_send_signal, process, signal, nullptr, 0);
+}
+
+// Ends processes that are not the test's children, each held by a pidfd, so that a process id
+// used again meanwhile reaches no other process: asks them to end, and kills those that have
+// not ended within the patience.
+void EndProcesses(const std::vector<int>& processes)
+{
+    for (const int signal : {SIGTERM, SIGKILL}) {
+        for (const int process : processes)
+            SendSignal(process, signal);
+        const QDeadlineTimer deadline(Patience);
+        // A pidfd becomes readable when its process has ended.
+        const bool ended = std::ranges::all_of(processes, [&](int process) {
+            pollfd end{process, POLLIN, 0};
+            return ::poll(&end, 1, static_cast<int>(deadline.remainingTime())) > 0;
+        });
+        if (ended)
+            break;
+    }
+    for (const int process : processes)
+        ::close(process);
+}
+
+QDBusMessage Ping(const QString& peer)
+{
+    return QDBusMessage::createMethodCall(peer, QStringLiteral("/"), QStringLiteral("org.freedesktop.DBus.Peer"),
+                                          QStringLiteral("Ping"));
+}
+
+} // namespace
+
 SessionBus::~SessionBus()
 {
+    // Before the bus goes: a service that it started would outlive it for a while, with its files
+    // in the session's folder as the folder is removed.
+    EndEveryClient();
+    Stop(monitor_);
     Stop(daemon_);
 }
 
-QString SessionBus::Start(const QString& desktop, bool services)
+QString SessionBus::Start(const QString& desktop, const QStringList& services)
 {
     if (!home_.isValid())
         return QStringLiteral("no temporary folder for the session");
     const QString runtime = home_.filePath(QStringLiteral("runtime"));
+    const QString serviceFolder = home_.filePath(QStringLiteral("services"));
     QDir().mkpath(runtime);
+    QDir().mkpath(serviceFolder);
     QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     settings_.insert(QStringLiteral("HOME"), home_.path());
     settings_.insert(QStringLiteral("XDG_CONFIG_HOME"), home_.filePath(QStringLiteral("config")));
     settings_.insert(QStringLiteral("XDG_CACHE_HOME"), home_.filePath(QStringLiteral("cache")));
     settings_.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     settings_.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), desktop);
-    QStringList arguments{QStringLiteral("--nofork"), QStringLiteral("--print-address=1")};
-    if (services) {
-        arguments << QStringLiteral("--session");
-    } else {
-        // The session bus's own rules, with no folder of services to start.
-        QFile config(home_.filePath(QStringLiteral("bus.conf")));
-        if (!config.open(QIODevice::WriteOnly))
-            return QStringLiteral("cannot write the bus's configuration");
-        config.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
-                     "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                     "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
-                     "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                     "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
-        arguments << QStringLiteral("--config-file=") + config.fileName();
+    // The services the bus may start are those named, each by its installed file: not the others
+    // installed, which the desktop portal and the programs would start too (the portal's document
+    // store, which mounts a file system in the runtime folder, or the accessibility bus).
+    for (const QString& service : services) {
+        const QString file = QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                                                    QStringLiteral("dbus-1/services/%1.service").arg(service));
+        if (file.isEmpty() || !QFile::link(file, QDir(serviceFolder).filePath(QFileInfo(file).fileName())))
+            return QStringLiteral("the D-Bus service %1 is not installed").arg(service);
     }
+    // The session bus's own rules, listening in the runtime folder as a desktop session's bus does.
+    QFile config(home_.filePath(QStringLiteral("bus.conf")));
+    if (!config.open(QIODevice::WriteOnly))
+        return QStringLiteral("cannot write the bus's configuration");
+    config.write(QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+                                "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                                "<busconfig><type>session</type><listen>unix:path=%1/bus</listen>"
+                                "<servicedir>%2</servicedir>"
+                                "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                                "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n")
+                     .arg(runtime, serviceFolder)
+                     .toUtf8());
+    config.close();
     QProcessEnvironment environment = display_.Environment();
     environment.insert(settings_);
     daemon_.setStandardErrorFile(QProcess::nullDevice());
-    Launch(daemon_, QStringLiteral("dbus-daemon"), arguments, environment);
+    Launch(daemon_, QStringLiteral("dbus-daemon"),
+           {QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
+            QStringLiteral("--config-file=") + config.fileName()},
+           environment);
     if (!daemon_.waitForStarted(Patience))
         return QStringLiteral("dbus-daemon did not start: ") + daemon_.errorString();
     if (!Eventually([&] { return daemon_.canReadLine() || daemon_.state() == QProcess::NotRunning; }))
@@ -272,6 +380,27 @@ QString SessionBus::Start(const QString& desktop, bool services)
     if (address.isEmpty())
         return QStringLiteral("dbus-daemon ended at once");
     settings_.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+
+    connection_ = QStringLiteral("session of ") + home_.path();
+    const QDBusConnection bus = QDBusConnection::connectToBus(address, connection_);
+    if (!bus.isConnected())
+        return QStringLiteral("cannot connect to the session's bus: ") + bus.lastError().message();
+    // Every call to the portal's settings and every answer on the bus, as the bus passes them on.
+    monitor_.setStandardErrorFile(QProcess::nullDevice());
+    Launch(monitor_, QStringLiteral("dbus-monitor"),
+           {QStringLiteral("--address"), address,
+            QStringLiteral("type='method_call',interface='%1'").arg(QLatin1String(PortalSettings)),
+            QStringLiteral("type='method_return'"), QStringLiteral("type='error'")},
+           environment);
+    if (!monitor_.waitForStarted(Patience))
+        return QStringLiteral("dbus-monitor did not start: ") + monitor_.errorString();
+    // Watching once it shows the answer to a ping of the bus itself, pinged again while it does not.
+    const QString driver = QStringLiteral("org.freedesktop.DBus");
+    if (!Eventually([&] {
+            return bus.call(Ping(driver), QDBus::Block, Patience).type() == QDBusMessage::ReplyMessage &&
+                   AnswerWatched(driver, 0, 0) >= 0;
+        }))
+        return QStringLiteral("dbus-monitor never showed what passed on the bus");
     return {};
 }
 
@@ -280,6 +409,101 @@ ToolResult SessionBus::Run(const QString& program, const QStringList& arguments)
     QProcessEnvironment environment = display_.Environment();
     environment.insert(settings_);
     return RunTool(program, arguments, environment);
+}
+
+const QByteArray& SessionBus::Watched()
+{
+    watched_ += monitor_.readAllStandardOutput();
+    return watched_;
+}
+
+qsizetype SessionBus::AnswerWatched(const QString& peer, qsizetype from, int milliseconds)
+{
+    // dbus-monitor prints each message's header on a line of its own, such as
+    // "method return time=1.5 sender=:1.7 -> destination=:1.2 serial=9 reply_serial=3".
+    const QRegularExpression answer(QStringLiteral("^method return time=\\S+ sender=%1 -> destination=%2 ")
+                                        .arg(QRegularExpression::escape(peer),
+                                             QRegularExpression::escape(QDBusConnection(connection_).baseService())),
+                                    QRegularExpression::MultilineOption);
+    qsizetype at = -1;
+    Eventually([&] { return (at = QString::fromLatin1(Watched()).indexOf(answer, from)) >= 0; }, milliseconds);
+    return at;
+}
+
+QString SessionBus::WaitForPortalAnswers(qint64 pid)
+{
+    const QDBusConnection bus(connection_);
+    const QDBusConnectionInterface* driver = bus.interface();
+    // Each of the process's connections pinged. The process answers after sending every call that
+    // it handed to the connection before (Qt's D-Bus thread sends what it was handed before it
+    // reads what comes in), and the bus passes messages on in the order they come: what is watched
+    // before the answer holds every call that it made before its window showed.
+    const qsizetype from = Watched().size();
+    std::vector<std::pair<QString, QDBusPendingCall>> pings;
+    for (const QString& name : driver->registeredServiceNames().value())
+        if (name.startsWith(QLatin1Char(':')) && driver->servicePid(name).value() == pid)
+            pings.emplace_back(name, bus.asyncCall(Ping(name), Patience));
+    if (pings.empty())
+        return {};
+    // Qt's connection answers, through which the program and Qt ask the portal. Not every
+    // connection of a process does: that of GTK's accessibility bridge, which Qt's GTK theme loads,
+    // dispatches nothing where there is no accessibility bus.
+    const auto answered = [](const auto& ping) { return ping.second.isFinished() && !ping.second.isError(); };
+    if (!Eventually([&] { return std::ranges::any_of(pings, answered); }))
+        return QStringLiteral("no connection of the process %1 answered a ping on the bus").arg(pid);
+    QStringList unanswered;
+    for (const auto& ping : pings) {
+        if (!answered(ping))
+            continue;
+        const qsizetype at = AnswerWatched(ping.first, from, Patience);
+        if (at < 0)
+            return QStringLiteral("dbus-monitor never showed the answer to a ping");
+        const QRegularExpression call(
+            QStringLiteral("^method call time=\\S+ sender=%1 -> \\S+ serial=(\\d+) "
+                           "path=[^;]*; interface=%2;")
+                .arg(QRegularExpression::escape(ping.first), QRegularExpression::escape(QLatin1String(PortalSettings))),
+            QRegularExpression::MultilineOption);
+        for (const QRegularExpressionMatch& made : call.globalMatch(QString::fromLatin1(Watched().left(at))))
+            unanswered << QStringLiteral("^(?:method return|error) time=\\S+ sender=\\S+ -> destination=%1 .*"
+                                         "reply_serial=%2$")
+                              .arg(QRegularExpression::escape(ping.first), made.captured(1));
+    }
+    const auto hasAnswer = [&](const QString& answer) {
+        return QString::fromLatin1(Watched()).contains(QRegularExpression(answer, QRegularExpression::MultilineOption));
+    };
+    if (!Eventually([&] { return std::ranges::all_of(unanswered, hasAnswer); }))
+        return QStringLiteral("the desktop portal's settings never answered the process %1").arg(pid);
+    return {};
+}
+
+void SessionBus::EndEveryClient()
+{
+    if (connection_.isEmpty())
+        return;
+    std::vector<int> clients;
+    {
+        const QDBusConnection bus(connection_);
+        if (bus.isConnected()) {
+            const QDBusConnectionInterface* driver = bus.interface();
+            std::set<uint> seen{static_cast<uint>(QCoreApplication::applicationPid())};
+            // Each connection has a unique name, ":1.4"; its process is the one that made it.
+            for (const QString& name : driver->registeredServiceNames().value()) {
+                if (!name.startsWith(QLatin1Char(':')))
+                    continue;
+                const uint pid = driver->servicePid(name).value();
+                if (pid == 0 || !seen.insert(pid).second)
+                    continue;
+                const int process = OpenProcess(static_cast<pid_t>(pid));
+                // Still on the bus once held: the process held is the one on the bus.
+                if (process >= 0 && driver->servicePid(name).value() == pid)
+                    clients.push_back(process);
+                else if (process >= 0)
+                    ::close(process);
+            }
+        }
+    }
+    QDBusConnection::disconnectFromBus(connection_);
+    EndProcesses(clients);
 }
 
 Program::Program(const VirtualDisplay& display, const QStringList& arguments, Manager manager,

@@ -60,6 +60,12 @@ public:
     };
     Cursor ShownCursor() const;
 
+    // Lays a window of the test's own over `area` and takes it away again, as when the user moves
+    // another window off this one: the windows beneath paint the area afresh, each from its own
+    // event loop as it handles the exposure. Empty once none of the cover shows, else what went
+    // wrong.
+    QString Uncover(const QRect& area) const;
+
     // The real pointer and keyboard.
     bool MovePointer(int x, int y) const;
     bool Press() const;
@@ -118,8 +124,9 @@ private:
 };
 
 // A D-Bus session bus of the test's own (dbus-daemon) while the object lives, with a private
-// home, configuration and runtime folder, as a desktop's session has. The services that it starts
-// on demand (the desktop portal, dconf) get its environment, and end with it.
+// home, configuration and runtime folder, as a desktop's session has. It starts on demand only the
+// services named to it, and watches the calls made on it (dbus-monitor). Every process still on
+// the bus is ended with it, the services it started among them, before its folder is removed.
 class SessionBus {
 public:
     explicit SessionBus(const VirtualDisplay& display) : display_(display) {}
@@ -127,19 +134,37 @@ public:
     SessionBus(const SessionBus&) = delete;
     SessionBus& operator=(const SessionBus&) = delete;
 
-    // Empty once the bus accepts clients, else what went wrong. `desktop` becomes the session's
-    // XDG_CURRENT_DESKTOP; `services` false gives a bus that starts no service, as where no
-    // desktop portal is installed.
-    QString Start(const QString& desktop, bool services = true);
+    // Empty once the bus accepts clients and is watched, else what went wrong. `desktop` becomes
+    // the session's XDG_CURRENT_DESKTOP; `services` are the bus names of the installed services
+    // that it starts on demand, such as the desktop portal: with none, it is a session on which
+    // no desktop portal is installed.
+    QString Start(const QString& desktop, const QStringList& services = {});
     // What a program of the session has in its environment: the bus and the private folders.
     const QProcessEnvironment& Settings() const { return settings_; }
     // Runs a tool of the session, such as gsettings or dbus-send, to its end.
     ToolResult Run(const QString& program, const QStringList& arguments) const;
+    // Waits until every call to the desktop portal's settings (org.freedesktop.portal.Settings)
+    // that the process `pid` made before now has been answered, by an error too; empty once they
+    // all have, also when it made none, else what went wrong.
+    QString WaitForPortalAnswers(qint64 pid);
 
 private:
+    // What dbus-monitor has printed so far.
+    const QByteArray& Watched();
+    // Waits until what is watched shows, from `from` on, an answer of `peer` to the test's own
+    // connection; the offset of the answer in Watched(), or -1 if none showed within `milliseconds`.
+    qsizetype AnswerWatched(const QString& peer, qsizetype from, int milliseconds);
+    // Ends every process on the bus but the test itself: the services that the bus started, and
+    // any program of the session still running.
+    void EndEveryClient();
+
     const VirtualDisplay& display_;
     QTemporaryDir home_;
     QProcess daemon_;
+    QProcess monitor_;
+    QByteArray watched_;
+    // The name of the test's own connection to the bus, through which it asks the bus.
+    QString connection_;
     QProcessEnvironment settings_;
 };
 
