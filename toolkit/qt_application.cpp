@@ -62,6 +62,7 @@ Application::~Application()
 void Application::Run(QtForm& form)
 {
     form.RaiseLoad();
+    impl_->colourScheme.AwaitAnswer();
     form.Show();
     QApplication::exec();
 }

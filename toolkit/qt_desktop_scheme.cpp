@@ -5,10 +5,13 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <algorithm>
 #include <array>
@@ -103,12 +106,13 @@ PortalColourScheme::PortalColourScheme()
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (DesktopSetsColours() || !bus.isConnected())
         return;
-    // Never waited for: a portal that is missing, or still starting, holds nothing up.
+    // Not waited for here: a portal that is missing, or still starting, holds nothing up.
     QDBusMessage read = QDBusMessage::createMethodCall(QLatin1String(PortalService), QLatin1String(PortalPath),
                                                        QLatin1String(SettingsInterface), QStringLiteral("Read"));
     read << QLatin1String(AppearanceGroup) << QLatin1String(ColourSchemeKey);
-    auto* answer = new QDBusPendingCallWatcher(bus.asyncCall(read), this);
-    connect(answer, &QDBusPendingCallWatcher::finished, this, [this, bus](QDBusPendingCallWatcher* call) mutable {
+    answer_ = new QDBusPendingCallWatcher(bus.asyncCall(read), this);
+    connect(answer_, &QDBusPendingCallWatcher::finished, this, [this, bus](QDBusPendingCallWatcher* call) mutable {
+        answer_ = nullptr;
         call->deleteLater();
         const QDBusPendingReply<QDBusVariant> reply = *call;
         if (reply.isError())
@@ -122,6 +126,21 @@ PortalColourScheme::PortalColourScheme()
         if (const auto number = SchemeNumber(reply.argumentAt(0)))
             Follow(*number == PreferDark);
     });
+}
+
+void PortalColourScheme::AwaitAnswer()
+{
+    constexpr int Patience = 100; // milliseconds
+    if (answer_ == nullptr)
+        return;
+    // The bus answers this itself, and starts nothing to answer it.
+    const QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+    if (bus == nullptr || !bus->isServiceRegistered(QLatin1String(PortalService)).value())
+        return;
+    QEventLoop answered;
+    connect(answer_, &QDBusPendingCallWatcher::finished, &answered, &QEventLoop::quit);
+    QTimer::singleShot(Patience, &answered, &QEventLoop::quit);
+    answered.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 void PortalColourScheme::SettingChanged(const QString& group, const QString& key, const QDBusVariant& value)

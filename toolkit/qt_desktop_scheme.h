@@ -9,6 +9,8 @@
 // Complete, so that the slot's argument has a metatype through which D-Bus finds it.
 #include <QDBusVariant>
 
+class QDBusPendingCallWatcher;
+
 namespace forms {
 
 class PortalColourScheme final : public QObject {
@@ -18,6 +20,11 @@ public:
     // Asks the portal without waiting for it, once QApplication exists; with no session bus, or
     // where the desktop sets the colours itself, does nothing.
     PortalColourScheme();
+    // Before the window first shows. Where the portal runs, its answer is moments away: waits
+    // for it, a tenth of a second at most, so that the first frame shows the style rather than
+    // a light frame that turns dark a millisecond later. Where none runs, waits for nothing but
+    // the bus's own answer that none does.
+    void AwaitAnswer();
 
 public slots:
     // The portal's change signal; D-Bus delivers only to public slots.
@@ -25,6 +32,9 @@ public slots:
 
 private:
     void Follow(bool dark);
+
+    // The portal's answer while it is awaited.
+    QDBusPendingCallWatcher* answer_ = nullptr;
 
     bool darkSet_ = false;
 };
