@@ -356,6 +356,22 @@ class ScreenReader:
         self.pump()
 
 
+def leave_by_exit(session, reader, checks):
+    """Leaves by the Exit command found in the tree, clicked with the pointer: the program ends
+    by itself, so that a sanitizer build checks it at exit. (Not Alt+E: while a screen reader
+    listens, Qt's bridge holds a copy of each key event until the registry answers, and leaks
+    the copies still held when the window closes.)"""
+    exit_command = reader.named("Exit")
+    checks.equal("role of 'Exit'", exit_command.getRoleName(), "menu item")
+    x, y, width, height = reader.extents(exit_command)
+    session.tool("xdotool", "mousemove", str(x + width // 2), str(y + height // 2), "click", "1")
+    try:
+        status = session.program.wait(timeout=PATIENCE)
+    except subprocess.TimeoutExpired:
+        status = None
+    checks.equal("exit status after Exit", status, 0)
+
+
 class Checks:
     def __init__(self):
         self.failures = []

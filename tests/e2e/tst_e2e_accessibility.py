@@ -9,12 +9,11 @@
 # bus-enabled: the bus's org.a11y.Status IsEnabled set to true before the program starts, as
 #   a desktop does when a screen reader runs.
 # bus-after-window: the bus comes up only once the window is on the screen.
-import subprocess
 import sys
 
 sys.dont_write_bytecode = True  # nothing written beside the sources
 from a11y_session import CLIENT_WIDTH, FIRST_LEFT_WIDTH, MARGIN, PATIENCE, Checks, ScreenReader, Session, \
-    eventually, main  # noqa: E402
+    eventually, leave_by_exit, main  # noqa: E402
 
 CASES = ("always-on", "bus-enabled", "bus-after-window")
 
@@ -122,19 +121,7 @@ def run(program, case):
                          (width, ["Splitter"]))
             checks.equal(f"value after setting {wanted}", value.currentValue, float(width))
 
-        # Leaving by the Exit command found in the tree, clicked with the pointer; the program
-        # ends by itself, so that a sanitizer build checks it at exit. (Not Alt+E: while a
-        # screen reader listens, Qt's bridge holds a copy of each key event until the
-        # registry answers, and leaks the copies still held when the window closes.)
-        exit_command = reader.named("Exit")
-        checks.equal("role of 'Exit'", exit_command.getRoleName(), "menu item")
-        x, y, width, height = reader.extents(exit_command)
-        session.tool("xdotool", "mousemove", str(x + width // 2), str(y + height // 2), "click", "1")
-        try:
-            status = session.program.wait(timeout=PATIENCE)
-        except subprocess.TimeoutExpired:
-            status = None
-        checks.equal("exit status after Exit", status, 0)
+        leave_by_exit(session, reader, checks)
     return checks.failures
 
 

@@ -15,7 +15,7 @@ import sys
 
 sys.dont_write_bytecode = True  # nothing written beside the sources
 from a11y_session import CLIENT_WIDTH, FIRST_LEFT_WIDTH, MARGIN, PATIENCE, Checks, Failure, ScreenReader, \
-    Session, eventually, main  # noqa: E402
+    Session, eventually, leave_by_exit, main  # noqa: E402
 
 CASES = ("orca-first", "orca-after-program")
 NAMES = ("Form1", "Left list", "Right list", "Splitter")
@@ -216,16 +216,7 @@ def run(program, case):
                 if times > 0:
                     checks.equal(f"times {name!r} is spoken after {what}", times, 1)
 
-        # Leaving by the Exit command, clicked: the program ends by itself, so that a sanitizer
-        # build checks it at exit (with Alt+E, Qt's bridge would leak the key events it holds
-        # for the screen reader).
-        x, y, width, height = reader.extents(reader.named("Exit"))
-        session.tool("xdotool", "mousemove", str(x + width // 2), str(y + height // 2), "click", "1")
-        try:
-            status = session.program.wait(timeout=PATIENCE)
-        except subprocess.TimeoutExpired:
-            status = None
-        checks.equal("exit status after Exit", status, 0)
+        leave_by_exit(session, reader, checks)
     return checks.failures
 
 
