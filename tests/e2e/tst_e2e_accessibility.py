@@ -12,7 +12,7 @@
 import sys
 
 sys.dont_write_bytecode = True  # nothing written beside the sources
-from a11y_session import CLIENT_WIDTH, FIRST_LEFT_WIDTH, MARGIN, PATIENCE, Checks, ScreenReader, Session, \
+from a11y_session import CLIENT_WIDTH, FIRST_LEFT_WIDTH, MARGIN, Checks, ScreenReader, Session, \
     eventually, leave_by_exit, main  # noqa: E402
 
 CASES = ("always-on", "bus-enabled", "bus-after-window")
