@@ -11,6 +11,7 @@
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QEventLoop>
+#include <QPalette>
 #include <QTimer>
 
 #include <algorithm>
@@ -77,8 +78,7 @@ std::optional<uint> SchemeNumber(QVariant value)
     return isNumber ? std::optional(number) : std::nullopt;
 }
 
-} // namespace
-
+// The colours of the dark style where the platform has none of its own.
 QPalette DarkPalette()
 {
     QPalette palette;
@@ -90,6 +90,8 @@ QPalette DarkPalette()
     return palette;
 }
 
+// Whether the desktop hands Qt its own colours through a platform theme, so that its scheme
+// holds whatever the portal says.
 bool DesktopSetsColours()
 {
     // A theme the user named (qt6ct, Qt's GTK theme, ...) is where the user chose the colours.
@@ -100,6 +102,8 @@ bool DesktopSetsColours()
         return desktops.contains(QLatin1String(desktop), Qt::CaseInsensitive);
     });
 }
+
+} // namespace
 
 PortalColourScheme::PortalColourScheme()
 {

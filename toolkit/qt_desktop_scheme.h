@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QObject>
-#include <QPalette>
 
 // Complete, so that the slot's argument has a metatype through which D-Bus finds it.
 #include <QDBusVariant>
@@ -38,12 +37,5 @@ private:
 
     bool darkSet_ = false;
 };
-
-// The colours of the dark style where the platform has none of its own.
-QPalette DarkPalette();
-
-// Whether the desktop hands Qt its own colours through a platform theme, so that its scheme
-// holds whatever the portal says.
-bool DesktopSetsColours();
 
 } // namespace forms
