@@ -416,6 +416,13 @@ private:
     // Tab from the left list, past the right list, to the bar, and wait until it shows
     // `highlight`; empty once it does, else what went wrong.
     QString FocusTheBar(QRgb highlight);
+    // The client area as a program started in each of the desktop's `schemes` shows it, into
+    // `started` by scheme; empty once each has shown, else what went wrong.
+    QString StartedIn(Desktop desktop, const QStringList& schemes, QMap<QString, QImage>& started);
+    // A program started in the first of `schemes`, then switched through the others while it runs
+    // as the desktop switches them: empty once its client area has become, at its start and after
+    // each switch, what `started` holds for that scheme, pixel for pixel; else what went wrong.
+    QString SwitchedLive(Desktop desktop, const QStringList& schemes, const QMap<QString, QImage>& started);
 
     VirtualDisplay display_;
 };
@@ -434,6 +441,45 @@ QString EndToEndColourSchemeTest::FocusTheBar(QRgb highlight)
     return WaitForScreen(
         display_, ClientRect(), [&](const QImage& client) { return FocusedBarWrong(client, highlight); },
         QStringLiteral("focused"));
+}
+
+QString EndToEndColourSchemeTest::StartedIn(Desktop desktop, const QStringList& schemes, QMap<QString, QImage>& started)
+{
+    for (const QString& scheme : schemes) {
+        if (started.contains(scheme))
+            continue;
+        Look look(display_);
+        if (const QString wrong = look.Start(desktop, scheme); !wrong.isEmpty())
+            return wrong;
+        Program program(display_, {}, Manager::Openbox, look.Settings());
+        if (const QString wrong = program.WaitForWindow(std::nullopt); !wrong.isEmpty())
+            return wrong;
+        started.insert(scheme, program.FirstShow());
+    }
+    return {};
+}
+
+QString EndToEndColourSchemeTest::SwitchedLive(Desktop desktop, const QStringList& schemes,
+                                               const QMap<QString, QImage>& started)
+{
+    Look look(display_);
+    if (const QString wrong = look.Start(desktop, schemes.first()); !wrong.isEmpty())
+        return wrong;
+    Program program(display_, {}, Manager::Openbox, look.Settings());
+    if (const QString wrong = program.WaitForWindow(std::nullopt); !wrong.isEmpty())
+        return wrong;
+    if (const QString wrong = PictureDifference(program.FirstShow(), started[schemes.first()], schemes.first());
+        !wrong.isEmpty())
+        return wrong;
+    for (qsizetype i = 1; i < schemes.size(); ++i) {
+        if (const QString wrong = look.Switch(schemes[i]); !wrong.isEmpty())
+            return wrong;
+        const QString what =
+            QStringLiteral("%1-switched-to-%2").arg(QLatin1String(QTest::currentTestFunction()), schemes[i]);
+        if (const QString wrong = WaitForScreen(display_, ClientRect(), started[schemes[i]], what); !wrong.isEmpty())
+            return wrong;
+    }
+    return {};
 }
 
 void EndToEndColourSchemeTest::qt6ctReloadsTheScheme_data()
@@ -457,17 +503,14 @@ void EndToEndColourSchemeTest::qt6ctReloadsTheScheme()
     const Shown switched = ReadScheme(after);
     QVERIFY(first.buttonFace != switched.buttonFace);
 
-    const QTemporaryDir configHome;
-    QVERIFY(configHome.isValid() && ChooseQt6ctScheme(configHome.path(), before));
-    QProcessEnvironment settings;
-    settings.insert(QStringLiteral("QT_QPA_PLATFORMTHEME"), QStringLiteral("qt6ct"));
-    settings.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome.path());
+    Look look(display_);
+    VERIFY_NOTHING_WRONG(look.Start(Desktop::Qt6ct, before));
     // Under a window manager, so that the window is the active one and shows the active colours.
-    Program program(display_, {}, Manager::Openbox, settings);
+    Program program(display_, {}, Manager::Openbox, look.Settings());
     VERIFY_NOTHING_WRONG(program.WaitForWindow(first.base));
     VERIFY_NOTHING_WRONG(SchemeWrong(program.FirstShow(), first));
 
-    QVERIFY(ChooseQt6ctScheme(configHome.path(), after));
+    VERIFY_NOTHING_WRONG(look.Switch(after));
     VERIFY_NOTHING_WRONG(WaitForScreen(
         display_, ClientRect(), [&](const QImage& client) { return SchemeWrong(client, switched); },
         QStringLiteral("switched")));
@@ -487,47 +530,18 @@ void EndToEndColourSchemeTest::gtkThemeSwitchedOverXSettings()
         QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platformthemes/libqgtk3.so");
     QVERIFY2(QFileInfo::exists(plugin), "Qt's GTK platform theme is missing (qt6-gtk-platformtheme)");
 
-    const QTemporaryDir dir;
-    const QString config = dir.filePath(QStringLiteral("xsettingsd.conf"));
     const QStringList themes{QStringLiteral("Adwaita"), QStringLiteral("Adwaita-dark"), QStringLiteral("Adwaita"),
                              QStringLiteral("HighContrastInverse")};
-    QVERIFY(dir.isValid() && ChooseGtkTheme(config, themes.first()));
-    SessionProgram settingsDaemon(display_);
-    VERIFY_NOTHING_WRONG(settingsDaemon.Start(QStringLiteral("xsettingsd"), {QStringLiteral("-c"), config},
-                                              QByteArrayLiteral("Took ownership of selection")));
-    QProcessEnvironment settings;
-    settings.insert(QStringLiteral("QT_QPA_PLATFORMTHEME"), QStringLiteral("gtk3"));
-    const auto chooseTheme = [&](const QString& theme) {
-        return ChooseGtkTheme(config, theme) ? settingsDaemon.Signal(SIGHUP, XSettingsLoaded)
-                                             : QStringLiteral("cannot write ") + config;
-    };
-
-    // Each theme as a program started in it shows it.
     QMap<QString, QImage> started;
-    for (const QString& theme : themes) {
-        if (started.contains(theme))
-            continue;
-        VERIFY_NOTHING_WRONG(chooseTheme(theme));
-        Program program(display_, {}, Manager::Openbox, settings);
-        VERIFY_NOTHING_WRONG(program.WaitForWindow(std::nullopt));
-        const QImage& client = program.FirstShow();
+    VERIFY_NOTHING_WRONG(StartedIn(Desktop::Gtk, themes, started));
+    for (const QImage& client : started) {
         const QRgb buttonFace = client.pixel(StripInside().center());
         VERIFY_NOTHING_WRONG(SchemeWrong(client, {buttonFace, client.pixel(LeftInterior()), 0}));
-        started.insert(theme, client);
     }
     QVERIFY(started[themes[0]].pixel(StripInside().center()) != started[themes[1]].pixel(StripInside().center()));
     VERIFY_NOTHING_WRONG(IndistinctFromLists(started[themes.last()]));
-
-    VERIFY_NOTHING_WRONG(chooseTheme(themes.first()));
-    Program program(display_, {}, Manager::Openbox, settings);
-    VERIFY_NOTHING_WRONG(program.WaitForWindow(std::nullopt));
-    VERIFY_NOTHING_WRONG(PictureDifference(program.FirstShow(), started[themes.first()], themes.first()));
-    for (qsizetype i = 1; i < themes.size(); ++i) {
-        VERIFY_NOTHING_WRONG(chooseTheme(themes[i]));
-        // GTK hears of a new theme only while GLib's event loop runs, as it does in Qt by default.
-        VERIFY_NOTHING_WRONG(
-            WaitForScreen(display_, ClientRect(), started[themes[i]], QStringLiteral("switched-to-%1").arg(themes[i])));
-    }
+    // GTK hears of a new theme only while GLib's event loop runs, as it does in Qt by default.
+    VERIFY_NOTHING_WRONG(SwitchedLive(Desktop::Gtk, themes, started));
 }
 
 void EndToEndColourSchemeTest::dividerStandsApart_data()
@@ -603,27 +617,9 @@ void EndToEndColourSchemeTest::plasmaSchemeAppliedLive()
     const QStringList schemes{QStringLiteral("BreezeLight"), QStringLiteral("BreezeDark"),
                               QStringLiteral("BreezeLight")};
     QMap<QString, QImage> started;
-    for (const QString& scheme : schemes) {
-        if (started.contains(scheme))
-            continue;
-        Look look(display_);
-        VERIFY_NOTHING_WRONG(look.Start(Desktop::Plasma, scheme));
-        Program program(display_, {}, Manager::Openbox, look.Settings());
-        VERIFY_NOTHING_WRONG(program.WaitForWindow(std::nullopt));
-        started.insert(scheme, program.FirstShow());
-    }
+    VERIFY_NOTHING_WRONG(StartedIn(Desktop::Plasma, schemes, started));
     QVERIFY(started[schemes[0]].pixel(LeftInterior()) != started[schemes[1]].pixel(LeftInterior()));
-
-    Look look(display_);
-    VERIFY_NOTHING_WRONG(look.Start(Desktop::Plasma, schemes.first()));
-    Program program(display_, {}, Manager::Openbox, look.Settings());
-    VERIFY_NOTHING_WRONG(program.WaitForWindow(std::nullopt));
-    VERIFY_NOTHING_WRONG(PictureDifference(program.FirstShow(), started[schemes.first()], schemes.first()));
-    for (qsizetype i = 1; i < schemes.size(); ++i) {
-        VERIFY_NOTHING_WRONG(look.Switch(schemes[i]));
-        VERIFY_NOTHING_WRONG(WaitForScreen(display_, ClientRect(), started[schemes[i]],
-                                           QStringLiteral("plasma-switched-to-%1").arg(schemes[i])));
-    }
+    VERIFY_NOTHING_WRONG(SwitchedLive(Desktop::Plasma, schemes, started));
 }
 
 // GNOME's Dark style, set with gsettings as GNOME's settings set it and published by a real
